@@ -1,0 +1,96 @@
+#include "platform/dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "platform/text.h"
+
+namespace vesk {
+
+namespace {
+
+class QtPresenter : public DialogPresenter {
+ public:
+  DialogAnswer ShowMessageDialog(const MessageDialog& d) override {
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);
+    switch (d.Icon) {
+      case DialogIcon::Note: box.setIcon(QMessageBox::Information); break;
+      case DialogIcon::Caution: box.setIcon(QMessageBox::Warning); break;
+      case DialogIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+      case DialogIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    box.setWindowTitle(ToScreenText(d.Title));
+    box.setText(ToDisplayLines(d.Message));
+    if (!d.Explanation.empty()) box.setInformativeText(ToDisplayLines(d.Explanation));
+    QPushButton* action = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* alternate = nullptr;
+    if (d.ActionButton.Visible)
+      action = box.addButton(ToScreenText(d.ActionButton.Caption), QMessageBox::AcceptRole);
+    if (d.AlternateActionButton.Visible)
+      alternate = box.addButton(ToScreenText(d.AlternateActionButton.Caption), QMessageBox::DestructiveRole);
+    if (d.CancelButton.Visible) {
+      cancel = box.addButton(ToScreenText(d.CancelButton.Caption), QMessageBox::RejectRole);
+      box.setEscapeButton(cancel);
+    }
+    if (action) box.setDefaultButton(action);
+    box.exec();
+    QAbstractButton* pressed = box.clickedButton();
+    if (pressed && pressed == alternate) return DialogAnswer::Alternate;
+    if (pressed && pressed == cancel) return DialogAnswer::Cancel;
+    return DialogAnswer::Action;
+  }
+
+  std::optional<std::string> GetOpenFile(const FileDialogRequest& r) override {
+    QString path = QFileDialog::getOpenFileName(nullptr, ToScreenText(r.Title), ToScreenText(r.InitialFolder),
+                                                filter(r));
+    if (path.isEmpty()) return std::nullopt;
+    return FromScreenText(path);
+  }
+
+  std::optional<std::string> GetSaveFile(const FileDialogRequest& r) override {
+    QString start = ToScreenText(r.InitialFolder);
+    if (!r.SuggestedName.empty()) start += QLatin1Char('/') + ToScreenText(r.SuggestedName);
+    QString path = QFileDialog::getSaveFileName(nullptr, ToScreenText(r.Title), start, filter(r), nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty()) return std::nullopt;
+    return FromScreenText(path);
+  }
+
+  std::optional<std::string> SelectFolder(const FileDialogRequest& r) override {
+    QString path = QFileDialog::getExistingDirectory(nullptr, ToScreenText(r.Title), ToScreenText(r.InitialFolder));
+    if (path.isEmpty()) return std::nullopt;
+    return FromScreenText(path);
+  }
+
+  bool Launch(const std::string& urlOrPath) override {
+    QString s = ToScreenText(urlOrPath);
+    QUrl url = s.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(s) : QUrl(s);
+    return QDesktopServices::openUrl(url);
+  }
+
+ private:
+  static QString filter(const FileDialogRequest& r) {
+    if (r.Extension.empty()) return QString();
+    return QStringLiteral("*.") + ToScreenText(r.Extension);
+  }
+};
+
+DialogPresenter* installed = nullptr;
+
+}  // namespace
+
+DialogPresenter& Presenter() {
+  static QtPresenter qt;
+  return installed ? *installed : qt;
+}
+
+void SetPresenter(DialogPresenter* presenter) { installed = presenter; }
+
+DialogAnswer MessageDialog::ShowModal() const { return Presenter().ShowMessageDialog(*this); }
+
+}  // namespace vesk

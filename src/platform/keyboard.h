@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+
+#include <QtGlobal>
+#include <Qt>
+
+namespace vesk {
+
+// The Command key is Ctrl; the Control key is Meta on a Mac and Alt
+// elsewhere, since desktops keep the Super key for themselves.
+bool CommandKeyDown();
+bool ControlKeyDown();
+
+// Test seam: replaces the query of the keyboard's modifiers; an empty
+// function restores the real one.
+void SetKeyboardModifiersSource(std::function<Qt::KeyboardModifiers()> source);
+
+}  // namespace vesk

@@ -1,0 +1,72 @@
+#pragma once
+// The serial-port control and the system's list of serial ports.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QSerialPort;
+
+namespace vesk {
+
+// One entry of the system's port list.
+struct SerialPortInfo {
+  std::string Name;            // shown to the user and in trace lines
+  std::string SystemLocation;  // the device path that is opened
+};
+
+// The system's ports, sorted by system location so that an index stays
+// stable. Ports added for tests come after the system's own.
+int32_t SerialPortCount();
+// The port at a 0-based index; nothing past the end of the list.
+std::optional<SerialPortInfo> SerialPortAt(int32_t index);
+
+// Test-only: adds a port (a pseudo-terminal) to the end of the list; an empty
+// location removes every added port.
+void AddTestSerialPort(const std::string& name, const std::string& location);
+void ClearTestSerialPorts();
+
+class Serial {
+ public:
+  Serial();
+  ~Serial();
+  Serial(const Serial&) = delete;
+  Serial& operator=(const Serial&) = delete;
+
+  // The port that Open opens; setting one closes an open port.
+  void SetSerialPort(const SerialPortInfo& port);
+  const SerialPortInfo& Port() const { return port_; }
+
+  // Line settings; only 9600 8N1 without handshake is ever used.
+  int32_t Baud = 9600;
+  int32_t Bits = 8;
+  bool CTS = false;
+  bool DTR = false;
+  bool XON = false;
+  int32_t Stop = 1;
+
+  bool Open();
+  bool IsOpen() const;
+  void Write(const std::string& bytes);
+  // Returns when every written byte has left the port.
+  void XmitWait();
+  // Delivers the data-arrival event at once when bytes are buffered; else
+  // waits for bytes at most maxMs (at least 1 ms) and delivers them inside
+  // the call. Never spins: a dead line sleeps out the wait.
+  void Poll(int maxMs);
+  // Every byte received and not yet read; used inside the data-arrival event.
+  std::string ReadAll();
+  // Drops the bytes received and not yet delivered.
+  void Flush();
+  void Close();
+
+  // The data-arrival event.
+  std::function<void()> DataAvailable;
+
+ private:
+  SerialPortInfo port_;
+  std::unique_ptr<QSerialPort> device_;
+};
+
+}  // namespace vesk

@@ -1,0 +1,85 @@
+#include "records/module_state.h"
+
+namespace vesk {
+
+// Before any code runs: arrays empty, route tables with no rows, numbers 0,
+// flags false, strings empty, tables and the scratch block absent.
+StringArray WaypointArray{};
+int32_t WaypointCount{};
+std::string WaypointArrayRecordType{};
+RouteTable RouteArray{};
+int32_t RouteCount{};
+int32_t RouteRecordCount{};
+std::string RouteArrayRecordType{};
+std::string RouteArrayTransferProtocol{};
+StringArray WorkArray1{};
+RouteTable WorkArray2{};
+bool ChangeFlag{};
+std::unique_ptr<ProtocolDictionary> ProtocolTable{};
+std::string WaypointRecordType{};
+std::string RouteRecordType{};
+std::string RouteLinkRecordType{};
+std::string RouteTransferProtocol{};
+int32_t Wpt_Type_Name{};
+bool Wpt_Type_Name_Flag{};
+int32_t Wpt_Type_Position{};
+int32_t Wpt_Type_Comment{};
+bool Wpt_Type_Comment_Flag{};
+int32_t Wpt_Type_Symbol{};
+bool Wpt_Type_Symbol_Flag{};
+int32_t Wpt_Type_Elevation{};
+bool Wpt_Type_Elevation_Flag{};
+int32_t Wpt_Type_Depth{};
+int32_t Wpt_Type_Class{};
+int32_t Wpt_Type_State{};
+int32_t Wpt_Type_Country_Code{};
+int32_t Wpt_Type_City{};
+bool Wpt_Type_City_Flag{};
+int32_t Wpt_Type_Facility{};
+bool Wpt_Type_Facility_Flag{};
+int32_t Wpt_Type_ETE{};
+int32_t Wpt_Type_Variable_Length_Fields{};
+int32_t Wpt_Type_Distance{};
+int32_t Wpt_Type_Display{};
+int32_t Wpt_Type_Display_And_Color{};
+int32_t Wpt_Type_Color{};
+int32_t Wpt_Type_Subclass{};
+bool Wpt_Type_Subclass_Flag{};
+int32_t Wpt_Type_Attribute{};
+int32_t Wpt_Type_Data_Packet{};
+int32_t Wpt_Type_Temperature{};
+int32_t Wpt_Type_Timestamp{};
+int32_t Wpt_Type_Category{};
+int32_t Wpt_Type_Address{};
+int32_t Wpt_Type_Crossroad{};
+int32_t Wpt_Type_Link{};
+int32_t Rte_Hdr_Type_Number{};
+int32_t Rte_Hdr_Type_Comment{};
+int32_t Rte_Hdr_Type_Name{};
+int32_t Rte_Link_Type_Class{};
+int32_t Rte_Link_Type_Subclass{};
+int32_t Rte_Link_Type_Name{};
+std::string WaypointRecordTypeFrom{};
+std::string WaypointRecordTypeTo{};
+std::string RouteRecordTypeFrom{};
+std::string RouteRecordTypeTo{};
+bool RouteFlag{};
+std::string WaypointRecord{};
+std::unique_ptr<TemplateDictionary> TemplateTable{};
+std::unique_ptr<ClassDictionary> D106ClassTable{};
+std::unique_ptr<ClassDictionary> D108ClassTable{};
+std::unique_ptr<ClassDictionary> D109ClassTable{};
+std::unique_ptr<ClassDictionary> D110ClassTable{};
+std::unique_ptr<ClassDictionary> D150ClassTable{};
+std::unique_ptr<ClassDictionary> D151ClassTable{};
+std::unique_ptr<ClassDictionary> D152ClassTable{};
+std::unique_ptr<ClassDictionary> D154ClassTable{};
+std::unique_ptr<ClassDictionary> D155ClassTable{};
+uint8_t VeskVersionMajor{};
+uint8_t VeskVersionMinor{};
+uint8_t VeskVersionRevision{};
+std::unique_ptr<MemoryBlock> M{};
+std::string CR{};
+std::string LF{};
+
+}  // namespace vesk

@@ -1,0 +1,39 @@
+#pragma once
+// A dialog presenter for tests: records every dialog and answers from a
+// script instead of a person.
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+
+namespace vesk::test {
+
+class ScriptedPresenter : public DialogPresenter {
+ public:
+  // Installs itself for its lifetime.
+  ScriptedPresenter();
+  ~ScriptedPresenter() override;
+
+  std::vector<MessageDialog> Messages;       // every message dialog shown
+  std::deque<DialogAnswer> Answers;          // next answers; Action when empty
+  std::deque<std::optional<std::string>> Paths;  // answers of file dialogs; cancel when empty
+  std::vector<FileDialogRequest> FileRequests;
+  std::vector<std::string> Launched;
+  bool LaunchResult = true;
+
+  // The texts of the messages shown, in order.
+  std::vector<std::string> Texts() const;
+
+  DialogAnswer ShowMessageDialog(const MessageDialog& dialog) override;
+  std::optional<std::string> GetOpenFile(const FileDialogRequest& request) override;
+  std::optional<std::string> GetSaveFile(const FileDialogRequest& request) override;
+  std::optional<std::string> SelectFolder(const FileDialogRequest& request) override;
+  bool Launch(const std::string& urlOrPath) override;
+
+ private:
+  std::optional<std::string> nextPath(const FileDialogRequest& request);
+};
+
+}  // namespace vesk::test
