@@ -18,10 +18,18 @@ class QtPresenter : public DialogPresenter {
     QMessageBox box;
     box.setTextFormat(Qt::PlainText);
     switch (d.Icon) {
-      case DialogIcon::Note: box.setIcon(QMessageBox::Information); break;
-      case DialogIcon::Caution: box.setIcon(QMessageBox::Warning); break;
-      case DialogIcon::Stop: box.setIcon(QMessageBox::Critical); break;
-      case DialogIcon::Question: box.setIcon(QMessageBox::Question); break;
+      case DialogIcon::Note:
+        box.setIcon(QMessageBox::Information);
+        break;
+      case DialogIcon::Caution:
+        box.setIcon(QMessageBox::Warning);
+        break;
+      case DialogIcon::Stop:
+        box.setIcon(QMessageBox::Critical);
+        break;
+      case DialogIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     box.setWindowTitle(ToScreenText(d.Title));
     box.setText(ToDisplayLines(d.Message));
@@ -62,7 +70,8 @@ class QtPresenter : public DialogPresenter {
   }
 
   std::optional<std::string> SelectFolder(const FileDialogRequest& r) override {
-    QString path = QFileDialog::getExistingDirectory(nullptr, ToScreenText(r.Title), ToScreenText(r.InitialFolder));
+    QString path =
+        QFileDialog::getExistingDirectory(nullptr, ToScreenText(r.Title), ToScreenText(r.InitialFolder));
     if (path.isEmpty()) return std::nullopt;
     return FromScreenText(path);
   }

@@ -1,8 +1,7 @@
 #pragma once
-#include <functional>
-
-#include <QtGlobal>
 #include <Qt>
+#include <QtGlobal>
+#include <functional>
 
 namespace vesk {
 

@@ -3,9 +3,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QSerialPortInfo>
-#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <vector>
@@ -23,8 +23,9 @@ std::vector<SerialPortInfo> listPorts() {
   std::vector<SerialPortInfo> ports;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
     ports.push_back({info.portName().toStdString(), info.systemLocation().toStdString()});
-  std::sort(ports.begin(), ports.end(),
-            [](const SerialPortInfo& a, const SerialPortInfo& b) { return a.SystemLocation < b.SystemLocation; });
+  std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
+    return a.SystemLocation < b.SystemLocation;
+  });
   ports.insert(ports.end(), testPorts().begin(), testPorts().end());
   return ports;
 }

@@ -1,7 +1,6 @@
 #pragma once
-#include <string>
-
 #include <QString>
+#include <string>
 
 namespace vesk {
 

@@ -1,9 +1,10 @@
+#include "platform/memory_block.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/exceptions.h"
-#include "platform/memory_block.h"
 
 namespace vesk {
 namespace {
@@ -37,8 +38,8 @@ TEST(MemoryBlock, Int16RoundTripsSignedAndUnsigned) {
     int16_t value;
     const char* bytes;
   };
-  for (const Case& c : {Case{0, "\x00\x00"}, Case{1, "\x01\x00"}, Case{-1, "\xFF\xFF"}, Case{32767, "\xFF\x7F"},
-                        Case{-32768, "\x00\x80"}, Case{300, "\x2C\x01"}}) {
+  for (const Case& c : {Case{0, "\x00\x00"}, Case{1, "\x01\x00"}, Case{-1, "\xFF\xFF"},
+                        Case{32767, "\xFF\x7F"}, Case{-32768, "\x00\x80"}, Case{300, "\x2C\x01"}}) {
     m.SetInt16Value(2, c.value);
     EXPECT_EQ(m.StringValue(2, 2), std::string(c.bytes, 2)) << c.value;
     m.SetStringValue(0, std::string(c.bytes, 2));

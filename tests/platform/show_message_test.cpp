@@ -1,3 +1,5 @@
+#include "records/show_message.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -5,7 +7,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "records/show_message.h"
 #include "support/scripted_presenter.h"
 
 namespace vesk {

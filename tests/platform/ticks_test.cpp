@@ -1,8 +1,8 @@
+#include "platform/ticks.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
-
-#include "platform/ticks.h"
 
 namespace vesk {
 namespace {

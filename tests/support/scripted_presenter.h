@@ -16,8 +16,8 @@ class ScriptedPresenter : public DialogPresenter {
   ScriptedPresenter();
   ~ScriptedPresenter() override;
 
-  std::vector<MessageDialog> Messages;       // every message dialog shown
-  std::deque<DialogAnswer> Answers;          // next answers; Action when empty
+  std::vector<MessageDialog> Messages;           // every message dialog shown
+  std::deque<DialogAnswer> Answers;              // next answers; Action when empty
   std::deque<std::optional<std::string>> Paths;  // answers of file dialogs; cancel when empty
   std::vector<FileDialogRequest> FileRequests;
   std::vector<std::string> Launched;
