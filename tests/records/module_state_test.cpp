@@ -1,8 +1,9 @@
+#include "records/module_state.h"
+
 #include <gtest/gtest.h>
 
 #include "device/link_state.h"
 #include "documents/preference_state.h"
-#include "records/module_state.h"
 
 namespace vesk {
 namespace {
