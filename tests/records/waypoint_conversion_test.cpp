@@ -262,7 +262,7 @@ TEST_F(WaypointConversionTest, FailuresLeaveTheWorkListAndLayoutAsFound) {
     const char* to;
     std::vector<std::string> messages;
     const char* selected;
-    std::string badAfter;  // WorkArray1(1) after the failure
+    std::string badAfter;  // WorkArray1(1) after the failure; empty: the whole record
   } cases[] = {
       {"name of spaces",
        Strings("D108", Default("D108"), {"   ", "", "", "", "", ""}),
@@ -305,7 +305,11 @@ TEST_F(WaypointConversionTest, FailuresLeaveTheWorkListAndLayoutAsFound) {
     EXPECT_EQ(WaypointRecordType, c.selected) << c.name;
     EXPECT_TRUE(ProtocolTable->Value(c.selected)) << c.name;
     EXPECT_NE(WorkArray1[0], "old0") << c.name;
-    if (!c.badAfter.empty()) EXPECT_EQ(WorkArray1[1], c.badAfter) << c.name;
+    if (c.badAfter.empty()) {
+      EXPECT_EQ(WorkArray1[1].size(), 62u + 101 + 101 + 4) << c.name;  // built, never sent
+    } else {
+      EXPECT_EQ(WorkArray1[1], c.badAfter) << c.name;
+    }
     EXPECT_EQ(WorkArray1[2], "old2") << c.name;
   }
 }
