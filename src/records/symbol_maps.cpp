@@ -23,11 +23,10 @@ uint16_t CodeToIndex(uint16_t code) {
 
 }  // namespace
 
-SymbolKind SelectedSymbolKind(const char* code) {
+SymbolKind SelectedSymbolKind(std::string_view code) {
   if (Wpt_Type_Symbol == 0) return SymbolKind::None;
   if (Wpt_Type_Symbol_Flag) return SymbolKind::Code2;
-  std::string_view c(code);
-  return c == "D103" || c == "D107" ? SymbolKind::Index : SymbolKind::Code1;
+  return code == "D103" || code == "D107" ? SymbolKind::Index : SymbolKind::Code1;
 }
 
 uint16_t MapSymbol(SymbolKind from, uint16_t value, SymbolKind to) {

@@ -3,6 +3,7 @@
 // 1-byte symbol codes (D101) and indexes into a list of 16 symbols (D103,
 // D107), and the maps between them.
 #include <cstdint>
+#include <string_view>
 
 namespace vesk {
 
@@ -10,7 +11,7 @@ namespace vesk {
 enum class SymbolKind { None, Code1, Index, Code2 };
 
 // The symbol kind of the selected waypoint layout, whose code is given.
-SymbolKind SelectedSymbolKind(const char* code);
+SymbolKind SelectedSymbolKind(std::string_view code);
 
 // A symbol value of one kind as the value of another kind.
 uint16_t MapSymbol(SymbolKind from, uint16_t value, SymbolKind to);

@@ -93,7 +93,7 @@ void ReadRest(const std::string& source, SourceFields& f) {
   f.Position = FieldBytes(source, Wpt_Type_Position, 8);
   if (Wpt_Type_Symbol != 0) {
     if (auto symbol = FieldBytes(source, Wpt_Type_Symbol, Wpt_Type_Symbol_Flag ? 2 : 1)) {
-      f.Symbol = SelectedSymbolKind(WaypointRecordTypeFrom.c_str());
+      f.Symbol = SelectedSymbolKind(WaypointRecordTypeFrom);
       f.SymbolValue = static_cast<uint8_t>((*symbol)[0]);
       if (symbol->size() == 2)
         f.SymbolValue |= static_cast<uint16_t>(static_cast<uint8_t>((*symbol)[1]) << 8);
@@ -130,7 +130,7 @@ std::string SymbolBytes(uint16_t value, bool twoBytes) {
 bool WriteFields(std::string& record, const SourceFields& f) {
   PutIfPresent(record, Wpt_Type_Position, f.Position);
   if (Wpt_Type_Symbol != 0) {
-    SymbolKind target = SelectedSymbolKind(WaypointRecordTypeTo.c_str());
+    SymbolKind target = SelectedSymbolKind(WaypointRecordTypeTo);
     PutFieldBytes(record, Wpt_Type_Symbol,
                   SymbolBytes(MapSymbol(f.Symbol, f.SymbolValue, target), Wpt_Type_Symbol_Flag));
   }
