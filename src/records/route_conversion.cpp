@@ -1,0 +1,187 @@
+#include "records/route_conversion.h"
+
+#include <optional>
+#include <string>
+
+#include "records/class_tables.h"
+#include "records/field_readers.h"
+#include "records/module_state.h"
+#include "records/record_fields.h"
+#include "records/record_layouts.h"
+#include "records/show_message.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr std::size_t MaxRecordLength = 255;
+constexpr int MaxRouteNumber = 255;
+
+const char* const NameDelimiterMissing =
+    "An error occurred while converting a route header record.  The delimiter for the name field was "
+    "not found.";
+
+void SelectRouteLayout(const std::string& off, const std::string& on) {
+  SwitchRecordTypeCode(off, on);
+  Set_Route_Record_Type();
+}
+
+void SelectWaypointLayout(const std::string& off, const std::string& on) {
+  SwitchRecordTypeCode(off, on);
+  Set_Waypoint_Record_Type();
+  Initialize_Class_Tables();
+}
+
+// The header with text spliced in as its name; nullopt after a failure.
+std::optional<std::string> SpliceName(const std::string& header, const std::string& text) {
+  int32_t nul = FindNul(header, Rte_Hdr_Type_Name);
+  if (nul == 0) {
+    Show_Message(NameDelimiterMissing);
+    return std::nullopt;
+  }
+  std::string result = header.substr(0, static_cast<std::size_t>(Rte_Hdr_Type_Name) - 1) + text + '\0' +
+                       header.substr(static_cast<std::size_t>(nul));
+  if (result.size() > MaxRecordLength) {
+    Show_Message("An error occurred while converting a route header record.  The route name is too long.");
+    return std::nullopt;
+  }
+  return result;
+}
+
+// Whether a header converted so far in this call carries number.
+bool NumberTaken(int number) {
+  for (const RouteRow& row : WorkArray2.Rows) {
+    auto byte = FieldBytes(row[0], Rte_Hdr_Type_Number, 1);
+    if (!row[0].empty() && byte && static_cast<unsigned char>((*byte)[0]) == number) return true;
+  }
+  return false;
+}
+
+// The name's own number when it is one of 1 to 3 digits worth 1 to 255.
+std::optional<int> NameAsNumber(const std::string& name) {
+  if (name.empty() || name.size() > 3) return std::nullopt;
+  int value = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > MaxRouteNumber) return std::nullopt;
+  return value;
+}
+
+// A route number for a named route: its own when free, else the lowest free.
+std::optional<int> ChooseNumber(const std::string& name) {
+  auto own = NameAsNumber(name);
+  if (own && !NumberTaken(*own)) return own;
+  for (int number = 1; number <= MaxRouteNumber; ++number)
+    if (!NumberTaken(number)) return number;
+  Show_Message(
+      "An error occurred while converting a route header record.  Not enough route names are "
+      "available.");
+  return std::nullopt;
+}
+
+bool ConvertHeader(const std::string& source) {
+  SelectRouteLayout(RouteRecordTypeTo, RouteRecordTypeFrom);
+  int number = 0;
+  std::string name;
+  if (Rte_Hdr_Type_Number >= 1) {
+    auto byte = FieldBytes(source, Rte_Hdr_Type_Number, 1);
+    number = byte ? static_cast<unsigned char>((*byte)[0]) : 0;
+  } else {
+    int32_t nul = FindNul(source, Rte_Hdr_Type_Name);
+    if (nul == 0 || nul == Rte_Hdr_Type_Name) {
+      Show_Message(NameDelimiterMissing);
+      return false;
+    }
+    name = source.substr(static_cast<std::size_t>(Rte_Hdr_Type_Name) - 1,
+                         static_cast<std::size_t>(nul - Rte_Hdr_Type_Name));
+  }
+
+  SelectRouteLayout(RouteRecordTypeFrom, RouteRecordTypeTo);
+  WorkArray2.AppendRow(TemplateTable->Value(RouteRecordTypeTo), "");
+  const bool numbered = Rte_Hdr_Type_Number >= 1;
+  if (number == 0 && name.empty()) return true;  // route 0 keeps the default header
+  if (number == 0 && !numbered) {
+    auto header = SpliceName(WorkArray2.Rows.back()[0], name);
+    if (!header) return false;
+    WorkArray2.Rows.back()[0] = *header;
+    return true;
+  }
+  if (number == 0) {
+    auto chosen = ChooseNumber(name);
+    if (!chosen) return false;
+    number = *chosen;
+  }
+  std::string& header = WorkArray2.Rows.back()[0];
+  if (numbered) {
+    PutFieldBytes(header, Rte_Hdr_Type_Number, std::string(1, static_cast<char>(number)));
+    return true;
+  }
+  auto named = SpliceName(header, std::to_string(number));
+  if (!named) return false;
+  header = *named;
+  return true;
+}
+
+// The record of WorkArray1 named name, in WaypointRecord; false after a failure.
+bool FindConvertedWaypoint(const std::string& name) {
+  WaypointRecord.clear();
+  for (const std::string& record : WorkArray1) {
+    WaypointRecord = record;
+    std::string candidate = Get_Waypoint_Name(record);
+    if (candidate.empty()) return false;
+    if (candidate == name) return true;
+    WaypointRecord.clear();
+  }
+  Show_Message("An error occurred while converting a route.  A waypoint used in the route was not found.");
+  return false;
+}
+
+bool ConvertWaypoint(const std::string& source, bool linkFollows) {
+  SelectWaypointLayout(WaypointRecordTypeTo, WaypointRecordTypeFrom);
+  std::string name = Get_Waypoint_Name(source);
+  SelectWaypointLayout(WaypointRecordTypeFrom, WaypointRecordTypeTo);
+  if (name.empty()) return false;
+  // A NUL-ended target name holds the source name up to its first NUL.
+  if (Wpt_Type_Name_Flag) name = RightTrim(UpToNul(name));
+  if (!FindConvertedWaypoint(name)) return false;
+  WorkArray2.AppendRow("", WaypointRecord);
+  if (!linkFollows) return true;
+  if (RouteLinkRecordType.empty() || !TemplateTable->HasKey(RouteLinkRecordType)) {
+    Show_Message("An error occurred while converting a route.  No route link record type is selected.");
+    return false;
+  }
+  WorkArray2.AppendRow("", TemplateTable->Value(RouteLinkRecordType));
+  return true;
+}
+
+}  // namespace
+
+bool Convert_Routes(int32_t row) {
+  WorkArray2.Clear();
+  const int32_t rowCount = RouteArray.RowCount();
+  int32_t first = row < 0 ? 0 : row;
+  int32_t last = rowCount - 1;
+  if (row >= 0) {
+    last = row < rowCount ? row : rowCount - 1;
+    while (last + 1 < rowCount && RouteArray.Rows[last + 1][0].empty()) ++last;
+  }
+  int32_t linkCounter = 0;
+  for (int32_t r = first; r <= last; ++r) {
+    const RouteRow& current = RouteArray.Rows[r];
+    if (!current[0].empty()) {
+      linkCounter = 0;
+      if (!ConvertHeader(current[0])) return true;
+      continue;
+    }
+    ++linkCounter;
+    if (RouteArrayTransferProtocol == "A201" && linkCounter % 2 == 0) continue;
+    const bool linkFollows =
+        RouteTransferProtocol == "A201" && r + 1 < rowCount && !RouteArray.Rows[r + 1][1].empty();
+    if (!ConvertWaypoint(current[1], linkFollows)) return true;
+  }
+  return false;
+}
+
+}  // namespace vesk

@@ -1,0 +1,213 @@
+#include "records/waypoint_conversion.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/class_tables.h"
+#include "records/field_readers.h"
+#include "records/module_state.h"
+#include "records/record_fields.h"
+#include "records/record_layouts.h"
+#include "records/show_message.h"
+#include "records/symbol_maps.h"
+
+namespace vesk {
+
+namespace {
+
+// A packet carries at most 255 data bytes.
+constexpr std::size_t MaxRecordLength = 255;
+constexpr std::size_t FixedNameWidth = 6;
+constexpr std::size_t FixedCommentWidth = 40;
+constexpr uint8_t AirportClass = 0;
+
+bool IsAviationType(std::string_view code) {
+  return code == "D150" || code == "D151" || code == "D152" || code == "D154" || code == "D155";
+}
+
+const ClassDictionary* AviationClassTable(std::string_view code) {
+  if (code == "D150") return D150ClassTable.get();
+  if (code == "D151") return D151ClassTable.get();
+  if (code == "D152") return D152ClassTable.get();
+  if (code == "D154") return D154ClassTable.get();
+  if (code == "D155") return D155ClassTable.get();
+  return nullptr;
+}
+
+uint8_t UserClass(std::string_view code) { return code == "D151" ? 2 : IsAviationType(code) ? 4 : 0; }
+
+// The code of description in the target's class table, when it has one.
+std::optional<uint8_t> AviationClassCode(const std::string& description) {
+  if (description == "User" || description == "User Symbol-only" || description == "Locked")
+    return std::nullopt;
+  if (!IsAviationType(WaypointRecordTypeFrom) || !IsAviationType(WaypointRecordTypeTo)) return std::nullopt;
+  const ClassDictionary* table = AviationClassTable(WaypointRecordTypeTo);
+  if (!table) return std::nullopt;
+  for (int32_t code = 0; code < static_cast<int32_t>(table->Count()); ++code)
+    if (table->Lookup(code, "") == description) return static_cast<uint8_t>(code);
+  return std::nullopt;
+}
+
+void SelectWaypointLayout(const std::string& off, const std::string& on) {
+  SwitchRecordTypeCode(off, on);
+  Set_Waypoint_Record_Type();
+  Initialize_Class_Tables();
+}
+
+std::string AsciiUpper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// What is carried from a source record, read under the source layout. A field
+// the record does not hold in full is absent and leaves the default bytes.
+struct SourceFields {
+  std::optional<uint8_t> AviationClass;
+  std::optional<std::string> Facility, City, State, Country, AirportElevation;
+  std::string Name;
+  std::optional<std::string> Position;
+  SymbolKind Symbol = SymbolKind::None;
+  uint16_t SymbolValue = 0;
+  float Elevation = NoValueMarker;
+  std::string Comment;
+  float Depth = NoValueMarker;
+};
+
+void ReadSource(const std::string& source, SourceFields& f) {
+  if (Wpt_Type_Class != 0) {
+    if (auto classByte = FieldBytes(source, Wpt_Type_Class, 1))
+      f.AviationClass = AviationClassCode(Get_Class_Description(*classByte));
+  }
+  if (f.AviationClass) {
+    f.Facility = FieldBytes(source, Wpt_Type_Facility, 30);
+    f.City = FieldBytes(source, Wpt_Type_City, 24);
+    f.State = FieldBytes(source, Wpt_Type_State, 2);
+    f.Country = FieldBytes(source, Wpt_Type_Country_Code, 2);
+    if (*f.AviationClass == AirportClass) f.AirportElevation = FieldBytes(source, Wpt_Type_Elevation, 2);
+  }
+}
+
+void ReadRest(const std::string& source, SourceFields& f) {
+  f.Position = FieldBytes(source, Wpt_Type_Position, 8);
+  if (Wpt_Type_Symbol != 0) {
+    if (auto symbol = FieldBytes(source, Wpt_Type_Symbol, Wpt_Type_Symbol_Flag ? 2 : 1)) {
+      f.Symbol = SelectedSymbolKind(WaypointRecordTypeFrom);
+      f.SymbolValue = static_cast<uint8_t>((*symbol)[0]);
+      if (symbol->size() == 2)
+        f.SymbolValue |= static_cast<uint16_t>(static_cast<uint8_t>((*symbol)[1]) << 8);
+    }
+  }
+  if (Wpt_Type_Elevation != 0) {
+    if (Wpt_Type_Elevation_Flag) {
+      f.Elevation = FloatField(source, Wpt_Type_Elevation).value_or(NoValueMarker);
+    } else if (auto value = Int16Field(source, Wpt_Type_Elevation)) {
+      f.Elevation = static_cast<float>(*value);
+    }
+  }
+  if (Wpt_Type_Comment_Flag) {
+    f.Comment =
+        RightTrim(FindVariableString(source, Wpt_Type_Variable_Length_Fields, Wpt_Type_Comment).Text(source));
+  } else if (Wpt_Type_Comment != 0) {
+    f.Comment = FieldText(source, Wpt_Type_Comment, FixedCommentWidth);
+  }
+  if (Wpt_Type_Depth != 0) f.Depth = FloatField(source, Wpt_Type_Depth).value_or(NoValueMarker);
+}
+
+void PutIfPresent(std::string& record, int32_t pos, const std::optional<std::string>& bytes) {
+  if (bytes) PutFieldBytes(record, pos, *bytes);
+}
+
+std::string SymbolBytes(uint16_t value, bool twoBytes) {
+  std::string bytes(1, static_cast<char>(value & 0xFF));
+  if (twoBytes) bytes += static_cast<char>(value >> 8);
+  return bytes;
+}
+
+// Writes the fields after the name into the target record; false when a
+// field cannot be written (the message has been shown).
+bool WriteFields(std::string& record, const SourceFields& f) {
+  PutIfPresent(record, Wpt_Type_Position, f.Position);
+  if (Wpt_Type_Symbol != 0) {
+    SymbolKind target = SelectedSymbolKind(WaypointRecordTypeTo);
+    PutFieldBytes(record, Wpt_Type_Symbol,
+                  SymbolBytes(MapSymbol(f.Symbol, f.SymbolValue, target), Wpt_Type_Symbol_Flag));
+  }
+  if (Wpt_Type_Elevation != 0) {
+    if (Wpt_Type_Elevation_Flag)
+      PutFieldBytes(record, Wpt_Type_Elevation, FloatBytes(f.Elevation));
+    else
+      PutIfPresent(record, Wpt_Type_Elevation, f.AirportElevation);
+  }
+  if (!f.Comment.empty() && Wpt_Type_Comment_Flag) {
+    VariableString found = FindVariableString(record, Wpt_Type_Variable_Length_Fields, Wpt_Type_Comment);
+    if (!found.Found()) {
+      Show_Message("An error occurred while converting the " + f.Name +
+                   " waypoint.  A field delimiter was not found.");
+      return false;
+    }
+    // Up to its first NUL: a NUL carried over would split the string.
+    record = ReplaceVariableString(record, found, UpToNul(f.Comment));
+  } else if (!f.Comment.empty() && Wpt_Type_Comment != 0) {
+    if (f.Comment.size() > FixedCommentWidth) {
+      Show_Message("Waypoint comments for this GPS cannot be longer than 40 characters.");
+      return false;
+    }
+    PutFieldBytes(record, Wpt_Type_Comment, f.Comment);
+  }
+  if (Wpt_Type_Depth != 0) PutFieldBytes(record, Wpt_Type_Depth, FloatBytes(f.Depth));
+  if (f.AviationClass) {
+    PutIfPresent(record, Wpt_Type_Facility, f.Facility);
+    PutIfPresent(record, Wpt_Type_City, f.City);
+    PutIfPresent(record, Wpt_Type_State, f.State);
+    PutIfPresent(record, Wpt_Type_Country_Code, f.Country);
+  }
+  return true;
+}
+
+// Converts source into WorkArray1(i); false after a failure.
+bool ConvertOne(const std::string& source, std::size_t i) {
+  SelectWaypointLayout(WaypointRecordTypeTo, WaypointRecordTypeFrom);
+  SourceFields f;
+  ReadSource(source, f);
+  f.Name = Get_Waypoint_Name(source);
+  if (f.Name.empty()) return false;
+  ReadRest(source, f);
+
+  SelectWaypointLayout(WaypointRecordTypeFrom, WaypointRecordTypeTo);
+  std::string& record = WorkArray1[i];
+  record = TemplateTable->Value(WaypointRecordTypeTo);
+  if (Wpt_Type_Class != 0)
+    PutFieldBytes(
+        record, Wpt_Type_Class,
+        std::string(1, static_cast<char>(f.AviationClass.value_or(UserClass(WaypointRecordTypeTo)))));
+  if (!Wpt_Type_Name_Flag && f.Name.size() > FixedNameWidth) {
+    Show_Message("Waypoint names for this GPS cannot be longer than 6 characters.");
+    return false;
+  }
+  std::string named = Put_Waypoint_Name(record, RouteFlag ? f.Name : AsciiUpper(f.Name));
+  if (named.empty()) return false;
+  record = named;
+  if (!WriteFields(record, f)) return false;
+  if (record.size() > MaxRecordLength) {
+    Show_Message("An error occurred while converting the " + f.Name +
+                 " waypoint.  The converted record is longer than 255 bytes.");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Convert_Waypoints(int32_t index) {
+  if (index >= 0 && static_cast<std::size_t>(index) >= WaypointArray.size()) return true;
+  WorkArray1.resize(index < 0 ? WaypointArray.size() : 1);
+  for (std::size_t i = 0; i < WorkArray1.size(); ++i) {
+    const std::string& source = WaypointArray[index < 0 ? i : static_cast<std::size_t>(index)];
+    if (!ConvertOne(source, i)) return true;
+  }
+  return false;
+}
+
+}  // namespace vesk
