@@ -19,7 +19,7 @@ constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
 // One or more products, each with the same inclusive range of software
 // versions, and the protocols they support.
 struct FallbackEntry {
-  std::initializer_list<int32_t> products;
+  std::vector<int32_t> products;
   int32_t fromVersion;
   int32_t toVersion;
   const char* protocols;

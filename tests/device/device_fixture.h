@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "device/pty_line.h"
+#include "platform/cursor.h"
 #include "support/scripted_presenter.h"
 
 namespace vesk::test {
@@ -14,6 +15,16 @@ namespace vesk::test {
 // machine to answer on a pseudo-terminal.
 constexpr int32_t kTestReplyWaitBase = 12;
 constexpr int32_t kTestPreferenceWaitTime = 3;
+
+// Also records the application's cursor as each message is shown.
+class DevicePresenter : public ScriptedPresenter {
+ public:
+  std::vector<MouseCursor> Cursors;
+  DialogAnswer ShowMessageDialog(const MessageDialog& dialog) override {
+    Cursors.push_back(ApplicationCursor());
+    return ScriptedPresenter::ShowMessageDialog(dialog);
+  }
+};
 
 class DeviceTest : public ::testing::Test {
  protected:
@@ -26,7 +37,7 @@ class DeviceTest : public ::testing::Test {
   void Arrive(const std::string& bytes);
 
   std::unique_ptr<PtyLine> line;
-  ScriptedPresenter presenter;
+  DevicePresenter presenter;
 };
 
 }  // namespace vesk::test
