@@ -19,10 +19,13 @@ std::vector<SerialPortInfo>& testPorts() {
   return ports;
 }
 
+bool systemPortsHidden = false;
+
 std::vector<SerialPortInfo> listPorts() {
   std::vector<SerialPortInfo> ports;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-    ports.push_back({info.portName().toStdString(), info.systemLocation().toStdString()});
+  if (!systemPortsHidden)
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+      ports.push_back({info.portName().toStdString(), info.systemLocation().toStdString()});
   std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
     return a.SystemLocation < b.SystemLocation;
   });
@@ -44,7 +47,12 @@ void AddTestSerialPort(const std::string& name, const std::string& location) {
   testPorts().push_back({name, location});
 }
 
-void ClearTestSerialPorts() { testPorts().clear(); }
+void ClearTestSerialPorts() {
+  testPorts().clear();
+  systemPortsHidden = false;
+}
+
+void HideSystemSerialPorts(bool hide) { systemPortsHidden = hide; }
 
 Serial::Serial() = default;
 Serial::~Serial() { Close(); }
@@ -87,17 +95,18 @@ void Serial::XmitWait() {
 }
 
 void Serial::Poll(int maxMs) {
+  const int wait = std::max(1, maxMs);
   if (!IsOpen()) {
-    QThread::msleep(static_cast<unsigned long>(std::max(1, maxMs)));
+    QThread::msleep(static_cast<unsigned long>(wait));
     return;
   }
   if (device_->bytesAvailable() == 0) {
     QElapsedTimer timer;
     timer.start();
-    bool ready = device_->waitForReadyRead(std::max(1, maxMs));
-    // A closed or failed line answers at once: sleep out the rest of the wait.
-    if (!ready && device_->error() != QSerialPort::NoError && device_->error() != QSerialPort::TimeoutError) {
-      qint64 left = std::max<qint64>(1, maxMs) - timer.elapsed();
+    // A line that has failed (the other end gone) answers at once; sleeping out
+    // the rest keeps the caller's wait loop from spinning.
+    if (!device_->waitForReadyRead(wait)) {
+      qint64 left = wait - timer.elapsed();
       if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
     }
   }

@@ -22,10 +22,13 @@ int32_t SerialPortCount();
 // The port at a 0-based index; nothing past the end of the list.
 std::optional<SerialPortInfo> SerialPortAt(int32_t index);
 
-// Test-only: adds a port (a pseudo-terminal) to the end of the list; an empty
-// location removes every added port.
+// Test-only: adds a port (a pseudo-terminal) to the end of the list.
 void AddTestSerialPort(const std::string& name, const std::string& location);
+// Test-only: removes every added port and lists the system's ports again.
 void ClearTestSerialPorts();
+// Test-only: leaves the system's own ports out of the list, so that a test
+// sees exactly the ports it added (none, when it added none).
+void HideSystemSerialPorts(bool hide);
 
 class Serial {
  public:
@@ -52,8 +55,9 @@ class Serial {
   // Returns when every written byte has left the port.
   void XmitWait();
   // Delivers the data-arrival event at once when bytes are buffered; else
-  // waits for bytes at most maxMs (at least 1 ms) and delivers them inside
-  // the call. Never spins: a dead line sleeps out the wait.
+  // blocks on the port for bytes at most maxMs (at least 1 ms) and delivers
+  // them inside the call. Never spins: a closed or failed line sleeps out the
+  // time instead.
   void Poll(int maxMs);
   // Every byte received and not yet read; used inside the data-arrival event.
   std::string ReadAll();

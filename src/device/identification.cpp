@@ -1,0 +1,189 @@
+#include "device/identification.h"
+
+#include <QLabel>
+#include <cctype>
+#include <string>
+
+#include "device/link_state.h"
+#include "device/packet_layer.h"
+#include "device/protocol_table.h"
+#include "documents/preference_state.h"
+#include "platform/cursor.h"
+#include "platform/serial.h"
+#include "platform/ticks.h"
+#include "records/module_state.h"
+#include "records/show_message.h"
+#include "shell/window1.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr int32_t Pid_Ack_Byte = 6;
+constexpr int32_t Pid_Nak_Byte = 21;
+constexpr int32_t Pid_Protocol_Array = 253;
+constexpr int32_t Pid_Product_Rqst = 254;
+constexpr int32_t Pid_Product_Data = 255;
+constexpr int32_t Pid_Ext_Product_Data = 248;
+
+// A receiver sends a handful of Extended Product Data packets; one that never
+// stops is answered as an invalid packet instead of keeping the line forever.
+constexpr int kMostExtendedProductData = 32;
+
+uint8_t dataByte(int index) { return static_cast<uint8_t>(Packet[3 + static_cast<std::size_t>(index)]); }
+
+std::string twoBytes(int32_t first, int32_t second) {
+  return std::string{static_cast<char>(first), static_cast<char>(second)};
+}
+
+void failWith(const std::string& message) {
+  SetApplicationCursor(MouseCursor::Standard);
+  Show_Message(message);
+}
+
+// One attempt of the product request: the request, its Ack, the pause and
+// the Product Data packet. Returns the message of its failure, or nothing.
+std::string requestProductData() {
+  Window1().Serial1.Flush();
+  InBuffer.clear();
+  DataReceivedFlag = false;
+  Format_Packet(Pid_Product_Rqst, "");
+  Send_Packet();
+  if (!DataReceivedFlag) return "The GPS is not communicating with your computer.";
+  if (!Receive_Packet(Pid_Ack_Byte))
+    return Packet.size() == 6 ? "The GPS is not responding to commands from your computer."
+                              : "An invalid response was received from the GPS.";
+  if (DataLength < 1 || dataByte(0) != Pid_Product_Rqst)
+    return "An invalid Ack packet was received from GPS.";
+  StartTime = Ticks();
+  Poll_Serial_Until(StartTime, PreferenceWaitTime, false);
+  // The product id and software version take the first four data bytes.
+  if (!Receive_Packet(Pid_Product_Data) || DataLength < 4)
+    return "An invalid Product Data packet was received from GPS.";
+  return {};
+}
+
+void takeProductData() {
+  ProductID = dataByte(0) | dataByte(1) << 8;
+  SoftwareVersion = static_cast<int16_t>(dataByte(2) | dataByte(3) << 8);
+  // The description ends at its NUL; only the packet's data is searched.
+  const std::string data = Packet.substr(3, static_cast<std::size_t>(DataLength));
+  const std::size_t end = data.find('\0', 4);
+  if (end != std::string::npos) GPSDescription = data.substr(4, end - 4);
+}
+
+enum class Capabilities { List, None, Failed };
+
+// After the Product Data packet: Acks until the Protocol Array packet comes,
+// or nothing does (no capability list).
+Capabilities awaitCapabilities() {
+  RetryFlag = false;
+  Format_Packet(Pid_Ack_Byte, twoBytes(Pid_Product_Data, 0));
+  int extendedProductData = 0;
+  for (;;) {
+    Send_Packet();
+    if (!DataReceivedFlag) return Capabilities::None;
+    if (Receive_Packet(Pid_Protocol_Array)) return Capabilities::List;
+    const bool soundExtended = PacketID == Pid_Ext_Product_Data &&
+                               LastReceiveOutcome() == ReceiveOutcome::Taken &&
+                               extendedProductData < kMostExtendedProductData;
+    if (soundExtended) {
+      ++extendedProductData;
+      Format_Packet(Pid_Ack_Byte, twoBytes(Pid_Ext_Product_Data, 0));
+    } else if (!RetryFlag) {
+      RetryFlag = true;
+      Window1().Serial1.Flush();
+      Format_Packet(Pid_Nak_Byte, twoBytes(Pid_Protocol_Array, 0));
+    } else {
+      failWith("An invalid packet was received from the GPS.");
+      return Capabilities::Failed;
+    }
+  }
+}
+
+// Reads the Protocol Array packet in Packet into a new ProtocolTable; true
+// when it fails.
+bool readCapabilityList() {
+  Initialize_ProtocolTable();
+  if (DataLength % 3 != 0) {
+    failWith("The A001 Protocol Capability data length is invalid.");
+    return true;
+  }
+  ProtocolTable->SetValue("A001", true);
+  for (int entry = 0; entry < DataLength; entry += 3) {
+    const char tag = static_cast<char>(dataByte(entry));
+    const std::string key = Protocol_Key(tag, dataByte(entry + 1) + 256 * dataByte(entry + 2));
+    if (ProtocolTable->HasKey(key)) {
+      ProtocolTable->SetValue(key, true);
+    } else if (std::isalpha(static_cast<unsigned char>(tag)) && static_cast<unsigned char>(tag) < 128) {
+      ProtocolTable->SetValue(
+          static_cast<char>(std::toupper(static_cast<unsigned char>(tag))) + key.substr(1), true);
+    } else {
+      failWith("Protocol " + key + " is not a valid protocol.");
+      return true;
+    }
+  }
+  return false;
+}
+
+// Everything between opening and closing the line; true when it fails.
+bool identify() {
+  for (;;) {
+    const std::string failure = requestProductData();
+    if (failure.empty()) break;
+    if (RetryFlag) {
+      failWith(failure);
+      return true;
+    }
+    RetryFlag = true;
+  }
+  takeProductData();
+  const Capabilities capabilities = awaitCapabilities();
+  if (capabilities == Capabilities::Failed) return true;
+  RetryFlag = false;
+  if (capabilities == Capabilities::None) return Initialize_Device_Protocol();
+  return readCapabilityList();
+}
+
+}  // namespace
+
+bool Initialize_GPS() {
+  RetryFlag = false;
+  if (SerialPortCount() == 0) {
+    Show_Message(
+        "There is no available serial port.  Check that your serial port or USB to serial adapter is "
+        "working.");
+    return true;
+  }
+  SetApplicationCursor(MouseCursor::Wait);
+  Serial& serial = Window1().Serial1;
+  // A port past the end of the list cannot be opened; it fails as such a port.
+  serial.SetSerialPort(SerialPortAt(PreferencePort).value_or(SerialPortInfo{}));
+  serial.Baud = 9600;
+  serial.Bits = 8;
+  serial.CTS = false;
+  serial.DTR = false;
+  serial.Stop = 1;
+  serial.XON = false;
+  if (!serial.Open()) {
+    failWith("Unable to open serial port " + PreferencePortName());
+    return true;
+  }
+  Trace_Line("     Open:" + PreferencePortName());
+  const bool result = identify();
+  serial.Flush();
+  serial.Close();
+  Trace_Line("    Close:" + PreferencePortName());
+  return result;
+}
+
+bool GPSSystemInformation_Action() {
+  if (!Initialize_GPS())
+    Window1().Label5->setText(
+        QString::fromLatin1(GPSDescription.data(), static_cast<qsizetype>(GPSDescription.size())));
+  // The command is over: nothing follows that needs the wait cursor.
+  SetApplicationCursor(MouseCursor::Standard);
+  return true;
+}
+
+}  // namespace vesk

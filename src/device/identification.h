@@ -1,0 +1,18 @@
+#pragma once
+// Identification of the receiver on the serial line: its product data and the
+// protocols it supports.
+
+namespace vesk {
+
+// Opens the port numbered PreferencePort, reads the receiver's product data
+// and capabilities into ProductID, SoftwareVersion, GPSDescription and
+// ProtocolTable, and closes the port. True, after telling the user, when the
+// receiver could not be identified. On success the wait cursor stays set for
+// the transfer that follows.
+bool Initialize_GPS();
+
+// GPS > Information: identifies the receiver and shows its description in the
+// status line. Returns true (the command is handled), for binding to the menu.
+bool GPSSystemInformation_Action();
+
+}  // namespace vesk

@@ -1,0 +1,52 @@
+#pragma once
+// Serial packets of the Garmin device interface protocol: framing, checksum,
+// DLE stuffing, the reply wait and the serial trace. The data-arrival handler
+// that fills InBuffer is Window1Class::Serial1_DataAvailable.
+#include <cstdint>
+#include <string>
+
+namespace vesk {
+
+// Leaves the stuffed frame of a packet in Packet, its id in PacketID and the
+// number of data bytes in DataLength. More than 255 data bytes cannot be
+// framed and throw an OutOfBoundsException.
+void Format_Packet(int32_t id, const std::string& data);
+
+// Works on the unstuffed frame in Packet. Building (false): writes the
+// checksum into its place and returns false. Testing (true): returns true,
+// after telling the user, when the checksum is wrong.
+bool CheckSum(bool testing);
+
+// Traces and writes Packet, then waits up to PreferenceWaitTime plus the reply
+// wait base for a frame end; DataReceivedFlag tells the caller whether one
+// came.
+void Send_Packet();
+
+// Takes the first frame off InBuffer; true when its checksum is right and its
+// id is the expected one (-1: any id).
+bool Receive_Packet(int32_t expected);
+
+// What the last Receive_Packet did with InBuffer.
+enum class ReceiveOutcome { NothingTaken, ChecksumWrong, Taken };
+ReceiveOutcome LastReceiveOutcome();
+
+// The fixed part of every reply wait, in ticks: 300 in the program. Tests
+// shorten it so that a silent receiver costs them little time.
+int32_t ReplyWaitBase();
+void SetReplyWaitBase(int32_t ticks);
+
+// Polls Window1's serial line until `limit` ticks have passed since `start`,
+// or, when stopOnFrame is set, until DataReceivedFlag is true.
+void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame);
+
+// The name of the port numbered PreferencePort in the system's list, empty
+// when the list has no such port.
+std::string PreferencePortName();
+
+// Appends a line to the serial trace while TraceFlag is set.
+void Trace_Line(const std::string& line);
+
+// Two upper-case hexadecimal digits per byte, no separators.
+std::string Hex_String(const std::string& bytes);
+
+}  // namespace vesk

@@ -1,0 +1,290 @@
+#include "device/packet_layer.h"
+
+#include <gtest/gtest.h>
+
+#include "device/device_fixture.h"
+#include "device/link_state.h"
+#include "documents/preference_state.h"
+#include "platform/exceptions.h"
+#include "platform/ticks.h"
+#include "shell/window1.h"
+
+namespace vesk {
+namespace {
+
+using test::Bytes;
+using test::Frame;
+using test::UnstuffedFrame;
+
+class PacketLayer : public test::DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    OpenLine();
+  }
+};
+
+struct LiteralFrame {
+  int id;
+  std::string data;
+  std::string unstuffed;
+  std::string onLine;
+};
+
+const std::vector<LiteralFrame>& literalFrames() {
+  static const std::vector<LiteralFrame> frames = {
+      {254, "", Bytes({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03}), Bytes({0x10, 0xFE, 0x00, 0x02, 0x10, 0x03})},
+      {6, Bytes({0xFF, 0x00}), Bytes({0x10, 0x06, 0x02, 0xFF, 0x00, 0xF9, 0x10, 0x03}),
+       Bytes({0x10, 0x06, 0x02, 0xFF, 0x00, 0xF9, 0x10, 0x03})},
+      {27, Bytes({0x10, 0x00}), Bytes({0x10, 0x1B, 0x02, 0x10, 0x00, 0xD3, 0x10, 0x03}),
+       Bytes({0x10, 0x1B, 0x02, 0x10, 0x10, 0x00, 0xD3, 0x10, 0x03})},
+      {27, Bytes({0xD3, 0x00}), Bytes({0x10, 0x1B, 0x02, 0xD3, 0x00, 0x10, 0x10, 0x03}),
+       Bytes({0x10, 0x1B, 0x02, 0xD3, 0x00, 0x10, 0x10, 0x10, 0x03})},
+      {35, Bytes({0x10, 0x10}), Bytes({0x10, 0x23, 0x02, 0x10, 0x10, 0xBB, 0x10, 0x03}),
+       Bytes({0x10, 0x23, 0x02, 0x10, 0x10, 0x10, 0x10, 0xBB, 0x10, 0x03})},
+  };
+  return frames;
+}
+
+TEST_F(PacketLayer, LiteralFramesAreBuiltSentAndReceived) {
+  for (const LiteralFrame& f : literalFrames()) {
+    SCOPED_TRACE(Hex_String(f.onLine));
+    Format_Packet(f.id, f.data);
+    EXPECT_EQ(Hex_String(Packet), Hex_String(f.onLine));
+    EXPECT_EQ(PacketID, f.id);
+    EXPECT_EQ(DataLength, static_cast<int32_t>(f.data.size()));
+    EXPECT_EQ(Frame(f.id, f.data), f.onLine);  // the test's own framing agrees
+
+    DataReceivedFlag = true;  // the wait ends at once; only the write is looked at
+    Send_Packet();
+    EXPECT_EQ(Hex_String(line->Read(1000)), Hex_String(f.onLine));
+    InBuffer.clear();
+    DataReceivedFlag = false;
+
+    Arrive(f.onLine);
+    EXPECT_TRUE(DataReceivedFlag);
+    EXPECT_EQ(Hex_String(InBuffer), Hex_String(f.unstuffed));
+    EXPECT_TRUE(Receive_Packet(f.id));
+    EXPECT_EQ(Hex_String(Packet), Hex_String(f.unstuffed));
+    EXPECT_EQ(DataLength, static_cast<int32_t>(f.data.size()));
+    EXPECT_TRUE(InBuffer.empty());
+    EXPECT_FALSE(DataReceivedFlag);
+  }
+  EXPECT_TRUE(presenter.Messages.empty());
+}
+
+// How bytes come in, read by read: the flag after each read, then the frames
+// that Receive_Packet takes one after the other.
+struct Arrival {
+  const char* name;
+  std::vector<std::string> reads;
+  std::vector<bool> flagAfter;
+  std::vector<std::string> frames;  // unstuffed
+};
+
+TEST_F(PacketLayer, ArrivalPatterns) {
+  const std::string ack = Frame(6, Bytes({254, 0}));
+  const std::string records = Frame(27, Bytes({0x10, 0x00}));     // a stuffed data byte
+  const std::string checksum16 = Frame(27, Bytes({0xD3, 0x00}));  // a stuffed checksum
+  const std::string sixteens = Frame(35, Bytes({0x10, 0x10}));    // four 16 on the line
+  const std::string dleEtxInData = Frame(27, Bytes({0x10, 0x10, 0x10, 0x03}));
+  const std::string wpt = Frame(35, std::string(40, 'W') + Bytes({0x10}) + std::string(10, 'Z'));
+  auto cut = [](const std::string& s, std::size_t from, std::size_t n = std::string::npos) {
+    return s.substr(from, n);
+  };
+  const std::vector<Arrival> cases = {
+      {"whole frame", {ack}, {true}, {UnstuffedFrame(6, Bytes({254, 0}))}},
+      {"in four pieces",
+       {cut(wpt, 0, 3), cut(wpt, 3, 40), cut(wpt, 43, 9), cut(wpt, 52)},
+       {false, false, false, true},
+       {UnstuffedFrame(35, std::string(40, 'W') + Bytes({0x10}) + std::string(10, 'Z'))}},
+      {"split inside a stuffed pair",
+       {cut(records, 0, 4), cut(records, 4)},
+       {false, true},
+       {UnstuffedFrame(27, Bytes({0x10, 0x00}))}},
+      {"stuffed checksum split before its twin",
+       {cut(checksum16, 0, 6), cut(checksum16, 6)},
+       {false, true},
+       {UnstuffedFrame(27, Bytes({0xD3, 0x00}))}},
+      {"stuffed checksum split before DLE ETX",
+       {cut(checksum16, 0, 7), cut(checksum16, 7)},
+       {false, true},
+       {UnstuffedFrame(27, Bytes({0xD3, 0x00}))}},
+      {"closing DLE and ETX apart",
+       {cut(checksum16, 0, 8), cut(checksum16, 8)},
+       {false, true},
+       {UnstuffedFrame(27, Bytes({0xD3, 0x00}))}},
+      {"16 16 in data, three 16 in the first read",
+       {cut(sixteens, 0, 6), cut(sixteens, 6)},
+       {false, true},
+       {UnstuffedFrame(35, Bytes({0x10, 0x10}))}},
+      // Ends with 16 3 and is long enough, but the 3 is data behind a stuffed 16.
+      {"read ending in data 16 then 3",
+       {cut(dleEtxInData, 0, 10), cut(dleEtxInData, 10)},
+       {false, true},
+       {UnstuffedFrame(27, Bytes({0x10, 0x10, 0x10, 0x03}))}},
+      {"two frames at once",
+       {ack + records},
+       {true},
+       {UnstuffedFrame(6, Bytes({254, 0})), UnstuffedFrame(27, Bytes({0x10, 0x00}))}},
+      {"end of one frame with the start of the next",
+       {cut(ack, 0, 6), cut(ack, 6) + cut(sixteens, 0, 5), cut(sixteens, 5)},
+       {false, false, true},
+       {UnstuffedFrame(6, Bytes({254, 0})), UnstuffedFrame(35, Bytes({0x10, 0x10}))}},
+      {"noise before a frame", {"\xFF\x00garbage" + ack}, {true}, {UnstuffedFrame(6, Bytes({254, 0}))}},
+      {"no DLE ETX where the size ends the frame",
+       {Bytes({0x10, 0x06, 0x02, 0xFE, 0x00, 0xFA, 0x55, 0x03}), ack},
+       {false, true},
+       {UnstuffedFrame(6, Bytes({254, 0}))}},
+  };
+  for (const Arrival& c : cases) {
+    SCOPED_TRACE(c.name);
+    InBuffer.clear();
+    DataReceivedFlag = false;
+    ASSERT_EQ(c.reads.size(), c.flagAfter.size());
+    for (std::size_t i = 0; i < c.reads.size(); ++i) {
+      Arrive(c.reads[i]);
+      EXPECT_EQ(DataReceivedFlag, c.flagAfter[i]) << "after read " << i;
+    }
+    for (const std::string& frame : c.frames) {
+      EXPECT_TRUE(DataReceivedFlag);
+      EXPECT_TRUE(Receive_Packet(-1));
+      EXPECT_EQ(Hex_String(Packet), Hex_String(frame));
+    }
+    EXPECT_TRUE(InBuffer.empty()) << Hex_String(InBuffer);
+    EXPECT_FALSE(DataReceivedFlag);
+  }
+  EXPECT_TRUE(presenter.Messages.empty());
+}
+
+// A frame taken while the next one is still arriving: the partial one stays
+// whole until its last bytes come, and is then taken without being
+// de-stuffed twice.
+TEST_F(PacketLayer, FrameTakenWhileTheNextIsArriving) {
+  const std::string ack = Frame(6, Bytes({254, 0}));
+  const std::string sixteens = Frame(35, Bytes({0x10, 0x10}));
+  Arrive(ack);
+  Arrive(sixteens.substr(0, 6));  // 10 23 02 10 10 10: one data 16 so far, its twin pending
+  EXPECT_TRUE(Receive_Packet(6));
+  EXPECT_TRUE(DataReceivedFlag);  // bytes remain
+  const std::string partial = InBuffer;
+  EXPECT_FALSE(Receive_Packet(35));
+  EXPECT_EQ(InBuffer, partial);
+  Arrive(sixteens.substr(6));
+  EXPECT_TRUE(Receive_Packet(35));
+  EXPECT_EQ(Hex_String(Packet), Hex_String(UnstuffedFrame(35, Bytes({0x10, 0x10}))));
+  EXPECT_FALSE(DataReceivedFlag);
+}
+
+TEST_F(PacketLayer, ReceivePacketCases) {
+  const std::string ack = UnstuffedFrame(6, Bytes({254, 0}));
+  // Flag down: nothing happens, even with a whole frame in the buffer.
+  InBuffer = ack;
+  DataReceivedFlag = false;
+  EXPECT_FALSE(Receive_Packet(6));
+  EXPECT_EQ(InBuffer, ack);
+
+  // Fewer than 6 bytes: nothing changes.
+  PacketID = 99;
+  InBuffer = ack.substr(0, 5);
+  DataReceivedFlag = true;
+  EXPECT_FALSE(Receive_Packet(6));
+  EXPECT_EQ(InBuffer, ack.substr(0, 5));
+  EXPECT_EQ(PacketID, 99);
+
+  // 6 or more, fewer than size + 6: left whole, id and size read.
+  InBuffer = ack.substr(0, 7);
+  EXPECT_FALSE(Receive_Packet(6));
+  EXPECT_EQ(InBuffer, ack.substr(0, 7));
+  EXPECT_EQ(PacketID, 6);
+  EXPECT_EQ(DataLength, 2);
+  EXPECT_EQ(LastReceiveOutcome(), ReceiveOutcome::NothingTaken);
+
+  // Any id.
+  InBuffer = UnstuffedFrame(200, "abc");
+  EXPECT_TRUE(Receive_Packet(-1));
+  EXPECT_EQ(PacketID, 200);
+  EXPECT_FALSE(DataReceivedFlag);
+
+  // Another id: consumed, traced, false, no message.
+  TraceFlag = true;
+  InBuffer = ack + UnstuffedFrame(255, "x");
+  DataReceivedFlag = true;
+  EXPECT_FALSE(Receive_Packet(255));
+  EXPECT_EQ(InBuffer, UnstuffedFrame(255, "x"));
+  EXPECT_TRUE(DataReceivedFlag);
+  EXPECT_EQ(LastReceiveOutcome(), ReceiveOutcome::Taken);
+  ASSERT_EQ(TraceArray.size(), 1u);
+  EXPECT_EQ(TraceArray[0], "Received:100602FE00FA1003");
+  EXPECT_TRUE(presenter.Messages.empty());
+
+  // Wrong checksum: consumed, reported once, false even for the right id.
+  std::string bad = UnstuffedFrame(255, "x");
+  bad[4] = static_cast<char>(bad[4] + 1);
+  InBuffer = bad;
+  EXPECT_FALSE(Receive_Packet(255));
+  EXPECT_TRUE(InBuffer.empty());
+  EXPECT_FALSE(DataReceivedFlag);
+  EXPECT_EQ(LastReceiveOutcome(), ReceiveOutcome::ChecksumWrong);
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{"A check sum error occurred in data received from the GPS."});
+  EXPECT_EQ(TraceArray.size(), 2u);
+}
+
+TEST_F(PacketLayer, SendPacketWaitsForAFrameEnd) {
+  test::ScriptedPeer peer(*line, {Frame(6, Bytes({254, 0}))});
+  Format_Packet(254, "");
+  Send_Packet();
+  EXPECT_TRUE(DataReceivedFlag);
+  EXPECT_TRUE(Receive_Packet(6));
+  EXPECT_EQ(peer.Frames(), std::vector<std::string>{UnstuffedFrame(254, "")});
+
+  // Silence: the whole wait passes and the flag stays down.
+  const int32_t before = Ticks();
+  Send_Packet();
+  EXPECT_FALSE(DataReceivedFlag);
+  EXPECT_GE(Ticks() - before, PreferenceWaitTime + ReplyWaitBase());
+}
+
+TEST_F(PacketLayer, SendPacketWithTheFlagUpDoesNotPoll) {
+  const std::string waiting = Frame(6, Bytes({254, 0}));
+  line->Write(waiting);
+  line->WaitUntilQueued(waiting.size());
+  InBuffer = "x";
+  DataReceivedFlag = true;
+  SetReplyWaitBase(6000);  // a poll would deliver the queued frame at once
+  Format_Packet(254, "");
+  Send_Packet();
+  EXPECT_EQ(InBuffer, "x");
+  EXPECT_TRUE(DataReceivedFlag);
+}
+
+TEST_F(PacketLayer, TraceLinesOnlyWhileTraceFlagIsSet) {
+  for (bool tracing : {true, false}) {
+    SCOPED_TRACE(tracing);
+    TraceFlag = tracing;
+    TraceArray.clear();
+    test::ScriptedPeer peer(*line, {Frame(6, Bytes({0x10, 0}))});
+    Format_Packet(27, Bytes({0x10, 0x00}));
+    Send_Packet();
+    EXPECT_TRUE(Receive_Packet(6));
+    if (tracing)
+      EXPECT_EQ(TraceArray,
+                (std::vector<std::string>{"     Sent:101B02101000D31003", "Received:1006021000E81003"}));
+    else
+      EXPECT_TRUE(TraceArray.empty());
+  }
+}
+
+TEST(PacketFormat, ChecksumAndDataLimit) {
+  Format_Packet(6, Bytes({0xFF, 0x00}));  // nothing to stuff: Packet is the plain frame
+  EXPECT_FALSE(CheckSum(true));
+  EXPECT_THROW(Format_Packet(1, std::string(256, 'a')), OutOfBoundsException);
+  Format_Packet(1, std::string(255, 'a'));
+  EXPECT_EQ(DataLength, 255);
+  EXPECT_EQ(static_cast<uint8_t>(Packet[2]), 255);
+  EXPECT_FALSE(CheckSum(true));
+}
+
+}  // namespace
+}  // namespace vesk
