@@ -46,7 +46,7 @@ bool AppClass::eventFilter(QObject* watched, QEvent* event) {
   return QApplication::eventFilter(watched, event);
 }
 
-void AppClass::quit(int status) {
+void AppClass::quitEarly(int status) {
   quitting_ = true;
   exit(status);
 }

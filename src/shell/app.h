@@ -31,7 +31,7 @@ class AppClass : public QApplication {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void quit(int status);
+  void quitEarly(int status);
   bool quitting_ = false;
 };
 

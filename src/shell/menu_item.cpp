@@ -12,14 +12,19 @@ MenuItem::MenuItem(MenuItemKind kind, QObject* parent) : QAction(parent), kind_(
 }
 
 void MenuItem::SetText(const std::string& text) {
-  setText(QString::fromStdString(text));
+  // A separator draws no text here; its Text stays "-".
   setSeparator(text == "-");
+  setText(isSeparator() ? QString() : QString::fromStdString(text));
 }
+
+std::string MenuItem::Text() const { return isSeparator() ? "-" : text().toStdString(); }
 
 void MenuItem::SetKeyboardShortcut(const std::string& shortcut) {
   QString keys = QString::fromStdString(shortcut);
   keys.replace(QStringLiteral("Cmd+"), QStringLiteral("Ctrl+"));
   setShortcut(QKeySequence(keys));
+  // One menu bar serves every window, so its keys work in every window.
+  setShortcutContext(Qt::ApplicationShortcut);
 }
 
 QMenu& MenuItem::Submenu() {

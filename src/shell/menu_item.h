@@ -24,7 +24,7 @@ class MenuItem : public QAction {
   void SetName(const std::string& name) { setObjectName(QString::fromStdString(name)); }
   // "-" makes a separator; "&&" shows one "&".
   void SetText(const std::string& text);
-  std::string Text() const { return text().toStdString(); }
+  std::string Text() const;
   // In the notation "Cmd+O", "Cmd+Shift+S"; the Command key is Ctrl here.
   void SetKeyboardShortcut(const std::string& shortcut);
 

@@ -26,7 +26,7 @@ void AppClass::Event_Open() {
     M = std::make_unique<MemoryBlock>(4);
   } catch (const std::bad_alloc&) {
     Show_Message("Vesk was unable to obtain enough memory.");
-    quit(0);
+    quitEarly(0);
     return;
   }
 

@@ -78,6 +78,9 @@ TEST_F(ShellTest, EveryMenuItemExistsByNameWithItsTextShortcutAndPlace) {
     EXPECT_EQ(item->AutoEnable, row.AutoEnable);
     EXPECT_EQ(item->Kind(), row.Kind);
     EXPECT_EQ(item->isSeparator(), std::string(row.Text) == "-");
+    if (item->isSeparator()) {
+      EXPECT_TRUE(item->text().isEmpty());  // drawn as a line only
+    }
   }
   // Each menu holds its rows in table order, and the bar its four menus.
   auto expected = [](const std::string& parent) {
@@ -182,6 +185,15 @@ TEST_F(ShellTest, ACommandKeyRunsTheEnablingBeforeItChoosesItsItem) {
   qt_sendShortcutOverrideEvent(static_cast<QObject*>(window.windowHandle()), 0, Qt::Key_O,
                                Qt::ControlModifier, QStringLiteral("o"), false, 1);
   EXPECT_EQ(opened, 1);
+
+  // The one menu bar serves every window, as a Mac's does.
+  QLineEdit other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  other.setFocus();
+  qt_sendShortcutOverrideEvent(static_cast<QObject*>(other.windowHandle()), 0, Qt::Key_O, Qt::ControlModifier,
+                               QStringLiteral("o"), false, 1);
+  EXPECT_EQ(opened, 2);
   MenuBar1().RemoveMenuHandler("FileOpen");
 }
 
