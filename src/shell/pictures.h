@@ -15,7 +15,7 @@ Picture* Buttonmaskup();
 Picture* Buttonmaskdown();
 Picture* Windowbackground();
 
-// Test seam: drops every held picture.
+// Test seam: drops every held picture; no canvas may be showing one.
 void ForgetPictures();
 
 }  // namespace vesk
