@@ -1,12 +1,3 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/start_order.h"
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Vesk"));
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Untitled"));
-  window.resize(380, 280);
-  window.show();
-  return application.exec();
-}
+int main(int argc, char** argv) { return vesk::_Main(argc, argv); }

@@ -7,6 +7,10 @@ int32_t PreferenceWaitTime{};
 std::string PreferenceDocumentFolder{};
 std::string PreferenceUnits{};
 std::string PreferencePositionFormat{};
+int32_t PreferenceLeft{};
+int32_t PreferenceTop{};
+int32_t PreferenceWidth{};
+int32_t PreferenceHeight{};
 std::vector<std::string> RecentFileArray{};
 std::string StatusText{};
 

@@ -13,6 +13,11 @@ extern int32_t PreferenceWaitTime;
 extern std::string PreferenceDocumentFolder;
 extern std::string PreferenceUnits;
 extern std::string PreferencePositionFormat;
+// The main window's content rectangle in screen coordinates.
+extern int32_t PreferenceLeft;
+extern int32_t PreferenceTop;
+extern int32_t PreferenceWidth;
+extern int32_t PreferenceHeight;
 
 // Absolute paths of recent documents, most recent first.
 extern std::vector<std::string> RecentFileArray;

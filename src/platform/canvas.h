@@ -1,11 +1,12 @@
 #pragma once
-// A canvas used as a picture button: shows a backdrop picture from its
-// top-left corner and reports mouse presses and releases.
-#include <QPixmap>
+// A canvas used as a picture button: erases its background, shows a backdrop
+// picture from its top-left corner and reports mouse presses and releases.
 #include <QWidget>
 #include <functional>
 
 namespace vesk {
+
+class Picture;
 
 class Canvas : public QWidget {
   Q_OBJECT
@@ -13,11 +14,16 @@ class Canvas : public QWidget {
  public:
   explicit Canvas(QWidget* parent = nullptr);
 
-  // The picture drawn from the top-left corner; a null pixmap draws nothing.
-  void SetBackdrop(const QPixmap& picture);
-  const QPixmap& Backdrop() const { return backdrop_; }
+  // The picture shown; several canvases may share one. Nothing shows no
+  // picture. The canvas does not own it.
+  void SetBackdrop(Picture* picture);
+  Picture* Backdrop() const { return backdrop_; }
 
-  // MouseDown returns true to receive the matching MouseUp.
+  // Redraws at once, background first.
+  void Refresh();
+
+  // MouseDown returns true to receive the matching MouseUp, wherever the
+  // button is released.
   std::function<bool(int x, int y)> MouseDown;
   std::function<void(int x, int y)> MouseUp;
 
@@ -27,7 +33,7 @@ class Canvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QPixmap backdrop_;
+  Picture* backdrop_ = nullptr;
   bool tracking_ = false;
 };
 

@@ -1,74 +1,243 @@
 #include "shell/window1.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QRadioButton>
 
 #include "platform/canvas.h"
+#include "platform/label_color.h"
+#include "shell/menu_bar.h"
+#include "shell/pictures.h"
 
 namespace vesk {
 
 namespace {
+
 Window1Class* instance = nullptr;
+
+constexpr int32_t kWidth = 380;
+constexpr int32_t kMaximumWidth = 475;
+constexpr int32_t kHeight = 312;
+
+// The menu handlers of this window, in binding order.
+const char* const kMenuHandlerNames[] = {"FileSaveAs", "FileExport"};
+
+// Twelve Mac points are twelve pixels: a Mac point is a pixel at 72 dpi.
+void useTwelvePoints(QWidget& control) {
+  QFont font = control.font();
+  font.setPixelSize(12);
+  control.setFont(font);
 }
+
+// A caption that does not fit its rectangle in this system's font at twelve
+// points is set smaller until it does, as the narrower Mac font fits it.
+void useTwelvePointCaption(QLabel& label) {
+  useTwelvePoints(label);
+  QFont font = label.font();
+  while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(label.text()) > label.width())
+    font.setPixelSize(font.pixelSize() - 1);
+  label.setFont(font);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* text, QRect rect, Qt::Alignment alignment) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setGeometry(rect);
+  label->setAlignment(alignment | Qt::AlignVCenter);
+  label->setWordWrap(false);
+  label->setTextInteractionFlags(Qt::NoTextInteraction);
+  label->setTextFormat(Qt::PlainText);
+  label->setAutoFillBackground(true);
+  SetTextColor(*label, QColor(0, 0, 0));
+  return label;
+}
+
+QComboBox* makePopupMenu(QWidget* parent, QRect rect) {
+  auto* menu = new QComboBox(parent);
+  useTwelvePoints(*menu);
+  menu->setGeometry(rect);
+  menu->setFocusPolicy(Qt::StrongFocus);
+  return menu;
+}
+
+QRadioButton* makeRadioButton(QWidget* parent, const char* caption, QRect rect) {
+  auto* button = new QRadioButton(QString::fromUtf8(caption), parent);
+  button->setGeometry(rect);
+  button->setFocusPolicy(Qt::StrongFocus);
+  return button;
+}
+
+}  // namespace
 
 Window1Class::Window1Class() {
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedHeight(312);
-  setMinimumWidth(380);
-  setMaximumWidth(475);
-  resize(380, 312);
+  Layout();
   CreateControls();
+  AddMenuHandlers();
+  layout()->activate();
+  setMinimumSize(kWidth, kHeight + menuBarHeight());
+  setMaximumSize(kMaximumWidth, kHeight + menuBarHeight());
 }
 
 Window1Class::~Window1Class() {
+  if (MenuBar1Exists()) {
+    for (const char* name : kMenuHandlerNames) MenuBar1().RemoveMenuHandler(name);
+    // The bar belongs to the application and outlives the window.
+    if (menuWidget() == &MenuBar1()) MenuBar1().setParent(nullptr);
+  }
   if (instance == this) instance = nullptr;
 }
 
-void Window1Class::CreateControls() {
+void Window1Class::Layout() {
+  setMenuBar(&MenuBar1());
+  MenuBar1().show();
   auto* content = new QWidget(this);
+  content->setObjectName(QStringLiteral("Window1Content"));
   setCentralWidget(content);
+  // The content is 380 to 475 wide and always 312 high; the window around it
+  // follows, menu bar included.
+  content->setMinimumSize(kWidth, kHeight);
+  content->setMaximumSize(kMaximumWidth, kHeight);
+  content->installEventFilter(this);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle(QString());
+  resize(kWidth, kHeight + menuBarHeight());
+}
+
+void Window1Class::CreateControls() { _CreateControls0(); }
+
+void Window1Class::_CreateControls0() {
+  QWidget* content = centralWidget();
+
   GroupBox1 = new QGroupBox(content);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   GroupBox1->setGeometry(20, 256, 340, 36);
-  Label5 = new QLabel(content);
-  Label5->setGeometry(28, 264, 324, 20);
-  Label5->setAlignment(Qt::AlignCenter);
-  Label1 = new QLabel(QStringLiteral("GPS Port"), content);
-  Label1->setGeometry(48, 14, 65, 20);
-  Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  PopupMenu1 = new QComboBox(content);
-  PopupMenu1->setGeometry(125, 14, 235, 20);
-  RadioButton1 = new QRadioButton(QStringLiteral("Waypoint"), content);
-  RadioButton1->setGeometry(20, 47, 100, 20);
-  PopupMenu2 = new QComboBox(content);
-  PopupMenu2->setGeometry(125, 47, 235, 20);
-  RadioButton2 = new QRadioButton(QStringLiteral("Route"), content);
-  RadioButton2->setGeometry(20, 80, 100, 20);
-  PopupMenu3 = new QComboBox(content);
-  PopupMenu3->setGeometry(125, 80, 235, 20);
-  RadioButton3 = new QRadioButton(QStringLiteral("All waypoints && routes"), content);
-  RadioButton3->setGeometry(20, 112, 285, 20);
+
+  // Inside the group box, which places it relative to itself.
+  Label5 = makeLabel(GroupBox1, "", QRect(28 - 20, 264 - 256, 324, 20), Qt::AlignHCenter);
+  Label5->setObjectName(QStringLiteral("Label5"));
+
+  Label1 = makeLabel(content, "GPS Port", QRect(48, 14, 65, 20), Qt::AlignRight);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  useTwelvePointCaption(*Label1);
+
+  PopupMenu1 = makePopupMenu(content, QRect(125, 14, 235, 20));
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+
+  RadioButton1 = makeRadioButton(content, "Waypoint", QRect(20, 47, 100, 20));
+  RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+
+  PopupMenu2 = makePopupMenu(content, QRect(125, 47, 235, 20));
+  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+
+  RadioButton2 = makeRadioButton(content, "Route", QRect(20, 80, 100, 20));
+  RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+
+  PopupMenu3 = makePopupMenu(content, QRect(125, 80, 235, 20));
+  PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+
+  RadioButton3 = makeRadioButton(content, "All waypoints && routes", QRect(20, 112, 285, 20));
+  RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
   RadioButton3->setChecked(true);
-  Serial1.DataAvailable = [this] { Serial1_DataAvailable(); };
+
+  Serial1.Baud = 9600;
+  Serial1.Bits = 8;
+  Serial1.Stop = 1;
+  Serial1.XON = false;
+  Serial1.CTS = false;
+  Serial1.DTR = false;
+  Serial1.DataAvailable = [] { Window1().Serial1_DataAvailable(); };
+
   Canvas1 = new Canvas(content);
+  Canvas1->setObjectName(QStringLiteral("Canvas1"));
+  Canvas1->SetBackdrop(Buttongreenup());
   Canvas1->setGeometry(178, 144, 54, 54);
-  Label2 = new QLabel(QStringLiteral("Send to GPS"), content);
-  Label2->setGeometry(170, 200, 70, 20);
+  Canvas1->MouseDown = [](int x, int y) { return Window1().Canvas1_MouseDown(x, y); };
+  Canvas1->MouseUp = [](int x, int y) { Window1().Canvas1_MouseUp(x, y); };
+
+  Label2 = makeLabel(content, "Send to GPS", QRect(170, 200, 70, 20), Qt::AlignLeft);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  useTwelvePointCaption(*Label2);
+
   Canvas2 = new Canvas(content);
+  Canvas2->setObjectName(QStringLiteral("Canvas2"));
+  Canvas2->SetBackdrop(Buttonblueup());
   Canvas2->setGeometry(283, 144, 54, 54);
-  Label3 = new QLabel(QStringLiteral("Receive from GPS"), content);
-  Label3->setGeometry(260, 200, 100, 20);
-  Label4 = new QLabel(content);
-  Label4->setGeometry(39, 223, 80, 20);
-  Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Canvas2->MouseDown = [](int x, int y) { return Window1().Canvas2_MouseDown(x, y); };
+  Canvas2->MouseUp = [](int x, int y) { Window1().Canvas2_MouseUp(x, y); };
+
+  Label3 = makeLabel(content, "Receive from GPS", QRect(260, 200, 100, 20), Qt::AlignLeft);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  useTwelvePointCaption(*Label3);
+
+  Label4 = makeLabel(content, "", QRect(39, 223, 80, 20), Qt::AlignRight);
+  Label4->setObjectName(QStringLiteral("Label4"));
+
   ProgressBar1 = new QProgressBar(content);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setGeometry(124, 225, 235, 20);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setFocusPolicy(Qt::NoFocus);
   ProgressBar1->hide();
+
+  setTabOrder(PopupMenu1, RadioButton1);
+  setTabOrder(RadioButton1, PopupMenu2);
+  setTabOrder(PopupMenu2, RadioButton2);
+  setTabOrder(RadioButton2, PopupMenu3);
+  setTabOrder(PopupMenu3, RadioButton3);
 }
+
+void Window1Class::AddMenuHandlers() {
+  const std::pair<const char*, MenuHandler> table[] = {
+      {kMenuHandlerNames[0], nullptr},
+      {kMenuHandlerNames[1], nullptr},
+  };
+  for (const auto& [name, handler] : table) MenuBar1().AddMenuHandler(name, handler);
+}
+
+bool Window1Class::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == centralWidget() && event->type() == QEvent::Resize) followWidth(centralWidget()->width());
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// The group box with the status line, the three menus and the progress bar
+// are tied to both side edges; everything else keeps its place and size.
+void Window1Class::followWidth(int32_t width) {
+  int32_t extra = width - kWidth;
+  GroupBox1->resize(340 + extra, GroupBox1->height());
+  Label5->resize(324 + extra, Label5->height());
+  for (QComboBox* menu : {PopupMenu1, PopupMenu2, PopupMenu3}) menu->resize(235 + extra, menu->height());
+  ProgressBar1->resize(235 + extra, ProgressBar1->height());
+}
+
+int32_t Window1Class::menuBarHeight() const {
+  auto* bar = qobject_cast<QMenuBar*>(menuWidget());
+  if (!bar || bar->isHidden() || bar->isNativeMenuBar()) return 0;
+  return bar->heightForWidth(width()) > 0 ? bar->heightForWidth(width()) : bar->sizeHint().height();
+}
+
+int32_t Window1Class::Left() const { return geometry().x(); }
+int32_t Window1Class::Top() const { return geometry().y() + menuBarHeight(); }
+int32_t Window1Class::Width() const { return geometry().width(); }
+int32_t Window1Class::Height() const { return geometry().height() - menuBarHeight(); }
+
+void Window1Class::placeContent(int32_t left, int32_t top, int32_t width, int32_t height) {
+  int32_t bar = menuBarHeight();
+  setGeometry(left, top - bar, width, height + bar);
+}
+
+void Window1Class::SetLeft(int32_t left) { placeContent(left, Top(), Width(), Height()); }
+void Window1Class::SetTop(int32_t top) { placeContent(Left(), top, Width(), Height()); }
+void Window1Class::SetWidth(int32_t width) { placeContent(Left(), Top(), width, Height()); }
+void Window1Class::SetHeight(int32_t height) { placeContent(Left(), Top(), Width(), height); }
 
 Window1Class& Window1() {
   if (!instance) instance = new Window1Class();

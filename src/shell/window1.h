@@ -3,6 +3,7 @@
 // and route menus, the Send and Receive picture buttons, the progress caption
 // and bar, the status line and the serial line.
 #include <QMainWindow>
+#include <cstdint>
 
 #include "platform/serial.h"
 
@@ -20,6 +21,9 @@ class Window1Class : public QMainWindow {
   Q_OBJECT
 
  public:
+  // Creates the window with its menu bar, properties and controls, and binds
+  // its menu handlers. The open event is run by the start-up, after the
+  // application's.
   Window1Class();
   ~Window1Class() override;
 
@@ -41,11 +45,41 @@ class Window1Class : public QMainWindow {
   QLabel* Label4 = nullptr;  // progress caption
   QProgressBar* ProgressBar1 = nullptr;
 
+  // The window's rectangle is that of its content, below the menu bar that
+  // this system puts into the window, in screen coordinates.
+  int32_t Left() const;
+  int32_t Top() const;
+  int32_t Width() const;
+  int32_t Height() const;
+  void SetLeft(int32_t left);
+  void SetTop(int32_t top);
+  void SetWidth(int32_t width);
+  void SetHeight(int32_t height);
+
+  void Layout();
+  void CreateControls();
+  void _CreateControls0();
+  void AddMenuHandlers();
+
+  // Fills the port menu and judges the Send button.
+  void Event_Open();
+
   // The serial line's data-arrival handler (the packet layer).
   void Serial1_DataAvailable();
 
+  // The picture buttons.
+  bool Canvas1_MouseDown(int32_t x, int32_t y);
+  void Canvas1_MouseUp(int32_t x, int32_t y);
+  bool Canvas2_MouseDown(int32_t x, int32_t y);
+  void Canvas2_MouseUp(int32_t x, int32_t y);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
-  void CreateControls();
+  int32_t menuBarHeight() const;
+  void placeContent(int32_t left, int32_t top, int32_t width, int32_t height);
+  void followWidth(int32_t width);
 };
 
 // The main window, created on first use.

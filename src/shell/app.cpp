@@ -1,0 +1,63 @@
+#include "shell/app.h"
+
+#include <QKeyEvent>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "shell/menu_bar.h"
+#include "shell/window1.h"
+
+namespace vesk {
+
+#define VESK_STRINGIFY2(x) #x
+#define VESK_STRINGIFY(x) VESK_STRINGIFY2(x)
+
+AppClass::AppClass(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("Vesk"));
+  setApplicationVersion(QStringLiteral(VESK_STRINGIFY(VESK_VERSION_MAJOR) "." VESK_STRINGIFY(
+      VESK_VERSION_MINOR) "." VESK_STRINGIFY(VESK_VERSION_REVISION)));
+  MenuBar = &MenuBar1();
+  // Menu items are enabled before a menu shows, and before a key chooses one.
+  installEventFilter(this);
+}
+
+AppClass::~AppClass() {
+  removeEventFilter(this);
+  DestroyWindow1();
+  ReleaseMenuBar1();
+  MenuBar = nullptr;
+}
+
+void AppClass::AddMenuHandlers() {
+  const std::pair<const char*, MenuHandler> table[] = {
+      {"FileOpen", nullptr},           {"FileAbout", nullptr},
+      {"FilePreferences", nullptr},    {"OpenRecentFileName", nullptr},
+      {"HelpUserManual", nullptr},     {"OpenRecentClearMenu", nullptr},
+      {"HelpCheckforUpdate", nullptr}, {"GPSSystemInformation", nullptr},
+  };
+  for (const auto& [name, handler] : table) MenuBar->AddMenuHandler(name, handler);
+}
+
+bool AppClass::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && MenuBar &&
+      (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
+    MenuBar->RunMenuEnabling();
+  return QApplication::eventFilter(watched, event);
+}
+
+void AppClass::quitEarly(int status) {
+  quitting_ = true;
+  exit(status);
+}
+
+AppClass& App() {
+  auto* app = qobject_cast<AppClass*>(QCoreApplication::instance());
+  if (!app) {
+    std::fputs("Vesk: the application object does not exist\n", stderr);
+    std::abort();
+  }
+  return *app;
+}
+
+}  // namespace vesk

@@ -1,0 +1,41 @@
+#pragma once
+// The application object: the framework's application with the program's
+// menu bar, its menu handlers and its start-up handler.
+#include <QApplication>
+
+namespace vesk {
+
+class MenuBar1Class;
+
+class AppClass : public QApplication {
+  Q_OBJECT
+
+ public:
+  // Becomes the framework's application; takes the menu bar, building it.
+  AppClass(int& argc, char** argv);
+  ~AppClass() override;
+
+  // The menu bar, the same one the main window shows.
+  MenuBar1Class* MenuBar = nullptr;
+
+  // Binds the application's menu handlers to their item names.
+  void AddMenuHandlers();
+
+  // The first event of the run: start-up values, then the main window placed
+  // and shown.
+  void Event_Open();
+  // Whether the start-up has asked to end the run.
+  bool Quitting() const { return quitting_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void quitEarly(int status);
+  bool quitting_ = false;
+};
+
+// The application object.
+AppClass& App();
+
+}  // namespace vesk

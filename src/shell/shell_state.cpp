@@ -1,0 +1,9 @@
+#include "shell/shell_state.h"
+
+namespace vesk {
+
+int32_t PortCount{};
+int32_t PreferencesWindowLeft{};
+int32_t PreferencesWindowTop{};
+
+}  // namespace vesk

@@ -1,0 +1,13 @@
+#pragma once
+// State of the application shell that other parts of the program read.
+#include <cstdint>
+
+namespace vesk {
+
+// The number of serial ports the system lists, as last counted.
+extern int32_t PortCount;
+// Where the preferences window opens during this run; never stored.
+extern int32_t PreferencesWindowLeft;
+extern int32_t PreferencesWindowTop;
+
+}  // namespace vesk

@@ -1,0 +1,59 @@
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVersionNumber>
+#include <new>
+
+#include "device/link_state.h"
+#include "documents/preference_state.h"
+#include "platform/serial.h"
+#include "records/module_state.h"
+#include "records/show_message.h"
+#include "shell/app.h"
+#include "shell/shell_state.h"
+#include "shell/window1.h"
+
+namespace vesk {
+
+void AppClass::Event_Open() {
+  // The oldest supported system is met by every system this builds on.
+
+  QVersionNumber version = QVersionNumber::fromString(applicationVersion());
+  VeskVersionMajor = static_cast<uint8_t>(version.majorVersion() & 0xFF);
+  VeskVersionMinor = static_cast<uint8_t>(version.minorVersion() & 0xFF);
+  VeskVersionRevision = static_cast<uint8_t>(version.microVersion() & 0xFF);
+
+  try {
+    M = std::make_unique<MemoryBlock>(4);
+  } catch (const std::bad_alloc&) {
+    Show_Message("Vesk was unable to obtain enough memory.");
+    quitEarly(0);
+    return;
+  }
+
+  CR = std::string(1, '\r');
+  LF = std::string(1, '\n');
+  TraceFlag = false;
+
+  QScreen* screen = QGuiApplication::primaryScreen();
+  int32_t availableWidth = screen ? screen->availableGeometry().width() : 0;
+  PreferencesWindowLeft = (availableWidth - 380) / 2;
+  PreferencesWindowTop = 90;
+
+  StatusText.clear();
+  PortCount = SerialPortCount();
+
+  // Placing may run the window's move and resize handlers, which store into
+  // the same preferences: take all four first.
+  int32_t top = PreferenceTop;
+  int32_t left = PreferenceLeft;
+  int32_t height = PreferenceHeight;
+  int32_t width = PreferenceWidth;
+  Window1Class& window = Window1();
+  window.SetTop(top);
+  window.SetLeft(left);
+  window.SetHeight(height);
+  window.SetWidth(width);
+  window.show();
+}
+
+}  // namespace vesk
