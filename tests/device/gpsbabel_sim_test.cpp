@@ -1,0 +1,205 @@
+// Keeps the simulated receiver honest: GPSBabel, an independent host of the
+// Garmin protocol, downloads from it and must find what it holds.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "simulated_receiver.h"
+
+extern char** environ;
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vesk::sim;
+
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const fs::path p = fs::path(dir.empty() ? "." : dir) / program;
+    if (access(p.c_str(), X_OK) == 0) return p.string();
+  }
+  return "";
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs gpsbabel with `args`; its stderr goes to `log`. Returns the exit status,
+// or -1 when it had to be killed after the time-out.
+int RunGpsBabel(const std::string& exe, const std::vector<std::string>& args, const fs::path& log) {
+  std::vector<char*> argv;
+  std::vector<std::string> all = {exe};
+  all.insert(all.end(), args.begin(), args.end());
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
+
+struct GpxPoint {
+  std::string name;
+  double lat = 0, lon = 0;
+};
+
+// The points of one element kind ("wpt" or "rtept") in GPSBabel's output.
+std::vector<GpxPoint> PointsOf(const std::string& gpx, const std::string& element) {
+  std::vector<GpxPoint> out;
+  const std::regex re(
+      "<" + element +
+      R"re( lat="([-0-9.]+)" lon="([-0-9.]+)">\s*(?:<ele>[^<]*</ele>\s*)?<name>([^<]*)</name>)re");
+  for (std::sregex_iterator it(gpx.begin(), gpx.end(), re), end; it != end; ++it)
+    out.push_back({(*it)[3].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str())});
+  return out;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+struct BabelCase {
+  const char* label;
+  uint16_t product;
+  int16_t version;
+  bool capability_list;
+  Link link;
+  Command command;
+  const char* wpt_type;
+};
+
+class GpsBabelSimTest : public ::testing::TestWithParam<BabelCase> {
+ protected:
+  void SetUp() override {
+    exe_ = FindOnPath("gpsbabel");
+    if (exe_.empty()) GTEST_SKIP() << "gpsbabel is not installed: the simulator is not checked against it";
+    dir_ = fs::temp_directory_path() / ("vesk-babel-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Downloads with gpsbabel (extra args such as "-r") and returns the GPX.
+  std::string Download(SimulatedReceiver& gps, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = extra;
+    const fs::path out = dir_ / "out.gpx";
+    const fs::path log = dir_ / "gpsbabel.log";
+    for (const std::string& a : {std::string("-i"), std::string("garmin"), std::string("-f"), gps.SlavePath(),
+                                 std::string("-o"), std::string("gpx"), std::string("-F"), out.string()})
+      args.push_back(a);
+    const int rc = RunGpsBabel(exe_, args, log);
+    EXPECT_EQ(rc, 0) << "gpsbabel said: " << ReadFile(log);
+    return ReadFile(out);
+  }
+
+  std::string exe_;
+  fs::path dir_;
+};
+
+TEST_P(GpsBabelSimTest, DownloadsTheWaypointsWithTheirNamesAndPositions) {
+  const BabelCase& c = GetParam();
+  ReceiverConfig cfg;
+  cfg.product_id = c.product;
+  cfg.software_version = c.version;
+  cfg.link = c.link;
+  cfg.command = c.command;
+  if (c.capability_list)
+    cfg.protocols = StandardProtocols(c.wpt_type, "D202", "A201", c.link == Link::L001 ? "L001" : "L002",
+                                      c.command == Command::A010 ? "A010" : "A011");
+  // Positions on both hemispheres, and a name and a position holding a DLE byte
+  // (16) so that the stuffing is exercised.
+  cfg.waypoints = {MakeWaypoint(c.wpt_type, "ALPHA", 47.376887, 8.541694, "first"),
+                   MakeWaypoint(c.wpt_type, "BRAVO", -33.856784, 151.215297, "second"),
+                   MakeWaypoint(c.wpt_type, "DLE\x10X", SemicirclesToDegrees(0x10101010), -0.0001)};
+  SimulatedReceiver gps(cfg);
+  ASSERT_TRUE(gps.Start());
+
+  const std::vector<GpxPoint> got = PointsOf(Download(gps, {}), "wpt");
+  ASSERT_EQ(got.size(), cfg.waypoints.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    const std::string name = WaypointName(c.wpt_type, cfg.waypoints[i]);
+    const auto [lat, lon] = WaypointPosition(c.wpt_type, cfg.waypoints[i]);
+    if (name.find('\x10') == std::string::npos) {
+      EXPECT_EQ(Trimmed(got[i].name), name) << i;
+    }
+    EXPECT_NEAR(got[i].lat, lat, 1e-6) << i;
+    EXPECT_NEAR(got[i].lon, lon, 1e-6) << i;
+  }
+  EXPECT_GE(gps.CompletedTransfers(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receivers, GpsBabelSimTest,
+    ::testing::Values(BabelCase{"CapabilityListD108", 1000, 300, true, Link::L001, Command::A010, "D108"},
+                      BabelCase{"CapabilityListD110L002", 1001, 300, true, Link::L002, Command::A011, "D110"},
+                      BabelCase{"FallbackD100", 7, 100, false, Link::L001, Command::A010, "D100"},
+                      BabelCase{"FallbackD103", 73, 200, false, Link::L001, Command::A010, "D103"},
+                      BabelCase{"FallbackD150L002", 20, 200, false, Link::L002, Command::A011, "D150"}),
+    [](const ::testing::TestParamInfo<BabelCase>& info) { return std::string(info.param.label); });
+
+// Routes under A201 (links between the waypoints) and A200 (fallback, D201).
+TEST_F(GpsBabelSimTest, DownloadsRoutesUnderBothRouteProtocols) {
+  struct RouteCase {
+    bool list;
+    uint16_t product;
+    const char* wpt;
+    const char* hdr;
+    const char* protocol;
+  };
+  for (const RouteCase& c :
+       {RouteCase{true, 1000, "D108", "D202", "A201"}, RouteCase{false, 31, "D100", "D201", "A200"}}) {
+    SCOPED_TRACE(c.protocol);
+    ReceiverConfig cfg;
+    cfg.product_id = c.product;
+    if (c.list) cfg.protocols = StandardProtocols(c.wpt, c.hdr, c.protocol);
+    cfg.routes = MakeRoutes(2, 3, c.wpt, c.hdr, c.protocol);
+    SimulatedReceiver gps(cfg);
+    ASSERT_TRUE(gps.Start());
+    const std::string gpx = Download(gps, {"-r"});
+    const std::vector<GpxPoint> points = PointsOf(gpx, "rtept");
+    std::vector<std::string> expected;
+    for (const RouteItem& item : cfg.routes)
+      if (item.kind == RouteItem::Kind::Waypoint) expected.push_back(WaypointName(c.wpt, item.record));
+    ASSERT_EQ(points.size(), expected.size());
+    for (size_t i = 0; i < points.size(); ++i) EXPECT_EQ(Trimmed(points[i].name), expected[i]);
+    EXPECT_NE(gpx.find("ROUTE 2"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vesk
