@@ -102,6 +102,8 @@ struct BabelCase {
   const char* wpt_type;
 };
 
+void PrintTo(const BabelCase& c, std::ostream* os) { *os << c.label; }
+
 class GpsBabelSimTest : public ::testing::TestWithParam<BabelCase> {
  protected:
   void SetUp() override {

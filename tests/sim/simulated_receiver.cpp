@@ -298,6 +298,9 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
     case FaultKind::CloseLine:
       pending_.back().bytes += bytes.substr(0, static_cast<size_t>(std::max(0, value)));
       FlushWrites();
+      // A hang-up discards what the host has not read yet: give it time to read
+      // the part of the frame that went out.
+      if (value > 0) SleepMs(fault->delay_ms < 0 ? 100 : fault->delay_ms);
       CloseLineNow();
       break;
     case FaultKind::Apart:

@@ -184,19 +184,30 @@ enum class FaultKind {
   Apart,        // the write ends after this packet, even where the default joins it to the
                 // next (the command's Ack and the Records packet); the next write follows
                 // `delay_ms` (default 0) later
-  CloseLine,    // the first `value` (default 0) bytes of the frame are written, then the
-                // simulator closes its side of the line: the host sees a hang-up
+  CloseLine,    // the first `value` (default 0) bytes of the frame are written, then, after
+                // `delay_ms` (default 100) for the host to read them, the simulator closes its
+                // side of the line: the host sees a hang-up and the pty path goes away
 };
 
 struct Fault {
-  Step step = Step::ProductRequestAck;
-  FaultKind kind = FaultKind::Silence;
-  int index = -1;   // record index for the indexed steps, -1: any
-  int attempt = 1;  // strikes the n-th time (1-based) this step (and index) is reached since
-                    // Start(); 0: every time
-  int value = -1;   // parameter of the kind, -1: its default
-  int delay_ms = -1;
-  std::string bytes;
+  // Brace-initialise in this order: {step, kind, index, attempt, value, delay_ms, bytes}.
+  Fault(Step step_ = Step::ProductRequestAck, FaultKind kind_ = FaultKind::Silence, int index_ = -1,
+        int attempt_ = 1, int value_ = -1, int delay_ms_ = -1, std::string bytes_ = {})
+      : step(step_),
+        kind(kind_),
+        index(index_),
+        attempt(attempt_),
+        value(value_),
+        delay_ms(delay_ms_),
+        bytes(std::move(bytes_)) {}
+  Step step;
+  FaultKind kind;
+  int index;          // record index for the indexed steps, -1: any
+  int attempt;        // strikes the n-th time (1-based) this step (and index) is reached since
+                      // Start(); 0: every time
+  int value;          // parameter of the kind, -1: its default
+  int delay_ms;       // for Split, Delay, Apart; -1: the kind's default
+  std::string bytes;  // for Garbage, ReplaceData
 };
 
 struct ReceiverConfig {
