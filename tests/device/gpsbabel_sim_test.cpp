@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -76,14 +75,29 @@ struct GpxPoint {
   double lat = 0, lon = 0;
 };
 
+// The text of attribute `name` inside the tag that starts at `tag`.
+std::string Attribute(const std::string& xml, size_t tag, const std::string& name) {
+  const size_t close = xml.find('>', tag);
+  const size_t at = xml.find(" " + name + "=\"", tag);
+  if (at == std::string::npos || at > close) return "";
+  const size_t from = at + name.size() + 3;
+  return xml.substr(from, xml.find('"', from) - from);
+}
+
 // The points of one element kind ("wpt" or "rtept") in GPSBabel's output.
 std::vector<GpxPoint> PointsOf(const std::string& gpx, const std::string& element) {
   std::vector<GpxPoint> out;
-  const std::regex re(
-      "<" + element +
-      R"re( lat="([-0-9.]+)" lon="([-0-9.]+)">\s*(?:<ele>[^<]*</ele>\s*)?<name>([^<]*)</name>)re");
-  for (std::sregex_iterator it(gpx.begin(), gpx.end(), re), end; it != end; ++it)
-    out.push_back({(*it)[3].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str())});
+  for (size_t at = gpx.find("<" + element + " "); at != std::string::npos;
+       at = gpx.find("<" + element + " ", at + 1)) {
+    const size_t end = gpx.find("</" + element + ">", at);
+    const size_t name = gpx.find("<name>", at);
+    GpxPoint p;
+    if (name != std::string::npos && name < end)
+      p.name = gpx.substr(name + 6, gpx.find("</name>", name) - name - 6);
+    p.lat = std::stod(Attribute(gpx, at, "lat"));
+    p.lon = std::stod(Attribute(gpx, at, "lon"));
+    out.push_back(p);
+  }
   return out;
 }
 
