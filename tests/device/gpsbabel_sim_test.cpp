@@ -114,6 +114,7 @@ struct BabelCase {
   Link link;
   Command command;
   const char* wpt_type;
+  bool paced = false;
 };
 
 void PrintTo(const BabelCase& c, std::ostream* os) { *os << c.label; }
@@ -154,6 +155,7 @@ TEST_P(GpsBabelSimTest, DownloadsTheWaypointsWithTheirNamesAndPositions) {
   cfg.software_version = c.version;
   cfg.link = c.link;
   cfg.command = c.command;
+  cfg.pace_9600 = c.paced;
   if (c.capability_list)
     cfg.protocols = StandardProtocols(c.wpt_type, "D202", "A201", c.link == Link::L001 ? "L001" : "L002",
                                       c.command == Command::A010 ? "A010" : "A011");
@@ -185,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BabelCase{"CapabilityListD110L002", 1001, 300, true, Link::L002, Command::A011, "D110"},
                       BabelCase{"FallbackD100", 7, 100, false, Link::L001, Command::A010, "D100"},
                       BabelCase{"FallbackD103", 73, 200, false, Link::L001, Command::A010, "D103"},
+                      BabelCase{"PacedD108", 1000, 300, true, Link::L001, Command::A010, "D108", true},
                       BabelCase{"FallbackD150L002", 20, 200, false, Link::L002, Command::A011, "D150"}),
     [](const ::testing::TestParamInfo<BabelCase>& info) { return std::string(info.param.label); });
 

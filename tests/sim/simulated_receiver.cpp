@@ -362,13 +362,16 @@ bool SimulatedReceiver::WriteAll(const std::string& bytes) {
 
 void SimulatedReceiver::CloseLineNow() {
   pending_.clear();
+  {
+    // Flagged first: whoever sees the hang-up also sees LineClosed().
+    std::lock_guard<std::mutex> lock(mu_);
+    line_closed_ = true;
+    cv_.notify_all();
+  }
   for (int* fd : {&master_, &slave_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
-  std::lock_guard<std::mutex> lock(mu_);
-  line_closed_ = true;
-  cv_.notify_all();
 }
 
 // ---------------------------------------------------------------------------
