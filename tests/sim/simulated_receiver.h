@@ -19,7 +19,7 @@
 //   gps.Start();
 //   ... point the program at gps.SlavePath(), run a transfer ...
 //   gps.WaitForCompletedTransfers(1, 2000);
-//   EXPECT_EQ(gps.LastUpload().records.size(), 3u);
+//   EXPECT_EQ(gps.LastUpload().Waypoints(vesk::sim::Link::L001).size(), 3u);
 //   gps.Stop();
 //
 // What the receiver does with each packet from the host:
@@ -28,7 +28,8 @@
 //                           sent after the Ack of the one before, then the
 //                           Protocol Array (253) when configured; nothing when
 //                           `protocols` is empty and no raw array is set.
-//   Nak (any, while identifying or downloading) -> the packet last sent again.
+//   Nak (any, while identifying) -> the packet last sent again; (while
+//     downloading) the Records packet or record whose Ack is awaited, again.
 //   Command (Pid_Command_Data) with the waypoint or route transfer command of
 //     its command protocol -> Ack(command pid) and the Records packet in one
 //     write; then one record packet per Ack, then Transfer Complete (command
@@ -37,8 +38,17 @@
 //   Records (Pid_Records) -> Ack; starts an upload log; each record packet
 //     (waypoint, route header, route waypoint, route link) is acknowledged and
 //     logged; Transfer Complete (12) is acknowledged and closes the upload.
+//     A record whose reply a fault spoils (Silence, BadChecksum, OtherId,
+//     AckOtherId, Nak, ReplaceData, CloseLine) is not logged: the host is
+//     expected to send it again, and it keeps its index for the faults.
 //   A frame with a wrong checksum -> Nak naming its id.
 //   Any other Ack or packet -> ignored.
+// A download counts as completed once its Transfer Complete is written, an
+// upload once the Ack of the host's Transfer Complete is.
+//
+// Configure everything through ReceiverConfig before Start(); AddFault,
+// SetWaypoints and SetRoutes may also be called while it runs. Logs are read
+// through the thread-safe accessors at any time.
 #pragma once
 
 #include <atomic>
