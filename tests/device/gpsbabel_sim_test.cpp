@@ -172,7 +172,10 @@ TEST_P(GpsBabelSimTest, DownloadsTheWaypointsWithTheirNamesAndPositions) {
   for (size_t i = 0; i < got.size(); ++i) {
     const std::string name = WaypointName(c.wpt_type, cfg.waypoints[i]);
     const auto [lat, lon] = WaypointPosition(c.wpt_type, cfg.waypoints[i]);
-    if (name.find('\x10') == std::string::npos) {
+    // GPSBabel keeps the NUL-ended name of D105 and D106 where its GPX writer
+    // does not look; a name with a DLE byte is not printable.
+    const bool comparable = std::string(c.wpt_type) != "D105" && std::string(c.wpt_type) != "D106";
+    if (comparable && name.find('\x10') == std::string::npos) {
       EXPECT_EQ(Trimmed(got[i].name), name) << i;
     }
     EXPECT_NEAR(got[i].lat, lat, 1e-6) << i;
@@ -185,10 +188,21 @@ INSTANTIATE_TEST_SUITE_P(
     Receivers, GpsBabelSimTest,
     ::testing::Values(BabelCase{"CapabilityListD108", 1000, 300, true, Link::L001, Command::A010, "D108"},
                       BabelCase{"CapabilityListD110L002", 1001, 300, true, Link::L002, Command::A011, "D110"},
-                      BabelCase{"FallbackD100", 7, 100, false, Link::L001, Command::A010, "D100"},
-                      BabelCase{"FallbackD103", 73, 200, false, Link::L001, Command::A010, "D103"},
                       BabelCase{"PacedD108", 1000, 300, true, Link::L001, Command::A010, "D108", true},
-                      BabelCase{"FallbackD150L002", 20, 200, false, Link::L002, Command::A011, "D150"}),
+                      BabelCase{"CapabilityListD105", 1000, 300, true, Link::L001, Command::A010, "D105"},
+                      BabelCase{"CapabilityListD106", 1000, 300, true, Link::L001, Command::A010, "D106"},
+                      BabelCase{"CapabilityListD107", 1000, 300, true, Link::L001, Command::A010, "D107"},
+                      BabelCase{"CapabilityListD109", 1000, 300, true, Link::L001, Command::A010, "D109"},
+                      BabelCase{"FallbackD100", 7, 100, false, Link::L001, Command::A010, "D100"},
+                      BabelCase{"FallbackD101", 29, 399, false, Link::L001, Command::A010, "D101"},
+                      BabelCase{"FallbackD102", 29, 400, false, Link::L001, Command::A010, "D102"},
+                      BabelCase{"FallbackD103", 73, 200, false, Link::L001, Command::A010, "D103"},
+                      BabelCase{"FallbackD104", 72, 200, false, Link::L001, Command::A010, "D104"},
+                      BabelCase{"FallbackD150L002", 20, 200, false, Link::L002, Command::A011, "D150"},
+                      BabelCase{"FallbackD151", 15, 200, false, Link::L001, Command::A010, "D151"},
+                      BabelCase{"FallbackD152", 22, 200, false, Link::L001, Command::A010, "D152"},
+                      BabelCase{"FallbackD154", 48, 200, false, Link::L001, Command::A010, "D154"},
+                      BabelCase{"FallbackD155", 71, 200, false, Link::L001, Command::A010, "D155"}),
     [](const ::testing::TestParamInfo<BabelCase>& info) { return std::string(info.param.label); });
 
 // Routes under A201 (links between the waypoints) and A200 (fallback, D201).
