@@ -234,5 +234,52 @@ TEST_F(GpsBabelSimTest, DownloadsRoutesUnderBothRouteProtocols) {
   }
 }
 
+// The receiver's side of an upload: GPSBabel sends waypoints, then a route,
+// and the simulator must log what it sent, in the receiver's types.
+TEST_F(GpsBabelSimTest, UploadsAreLoggedAsSent) {
+  const fs::path in = dir_ / "in.gpx";
+  std::ofstream(in) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                       "<wpt lat=\"47.5\" lon=\"8.25\"><name>ALPHA</name></wpt>\n"
+                       "<wpt lat=\"-33.25\" lon=\"151.125\"><name>BRAVO</name></wpt>\n"
+                       "<rte><name>TRIP</name>"
+                       "<rtept lat=\"1.5\" lon=\"2.5\"><name>P1</name></rtept>"
+                       "<rtept lat=\"3.5\" lon=\"4.5\"><name>P2</name></rtept></rte>\n"
+                       "</gpx>\n";
+  ReceiverConfig cfg;
+  cfg.protocols = StandardProtocols("D108", "D202", "A201");
+  SimulatedReceiver gps(cfg);
+  ASSERT_TRUE(gps.Start());
+  const fs::path log = dir_ / "gpsbabel.log";
+  for (const char* what : {"-w", "-r"}) {
+    EXPECT_EQ(
+        RunGpsBabel(exe_, {what, "-i", "gpx", "-f", in.string(), "-o", "garmin", "-F", gps.SlavePath()}, log),
+        0)
+        << ReadFile(log);
+  }
+  ASSERT_TRUE(gps.WaitForCompletedTransfers(2, 5000));
+  const std::vector<Upload> ups = gps.Uploads();
+  ASSERT_EQ(ups.size(), 2u);
+
+  const std::vector<std::string> wpts = ups[0].Waypoints(Link::L001);
+  EXPECT_EQ(ups[0].announced, 2);
+  EXPECT_TRUE(ups[0].complete);
+  ASSERT_EQ(wpts.size(), 2u);
+  EXPECT_EQ(WaypointName("D108", wpts[0]), "ALPHA");
+  EXPECT_EQ(WaypointName("D108", wpts[1]), "BRAVO");
+  EXPECT_NEAR(WaypointPosition("D108", wpts[1]).first, -33.25, 1e-6);
+  EXPECT_NEAR(WaypointPosition("D108", wpts[1]).second, 151.125, 1e-6);
+
+  const std::vector<RouteItem> items = ups[1].RouteItems(Link::L001);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(ups[1].announced, 4);
+  EXPECT_EQ(items[0], (RouteItem{RouteItem::Kind::Header, std::string("TRIP") + '\0'}));
+  EXPECT_EQ(items[1].kind, RouteItem::Kind::Waypoint);
+  EXPECT_EQ(WaypointName("D108", items[1].record), "P1");
+  EXPECT_EQ(items[2].kind, RouteItem::Kind::Link);
+  EXPECT_EQ(WaypointName("D108", items[3].record), "P2");
+  EXPECT_NEAR(WaypointPosition("D108", items[3].record).first, 3.5, 1e-6);
+}
+
 }  // namespace
 }  // namespace vesk
