@@ -265,6 +265,23 @@ TEST_F(SimSelfTest, MissingRecordComesAgainAfterTheHostsNak) {
   ExpectFrame(host_->Next(), 35, cfg_.waypoints[1]);
 }
 
+TEST_F(SimSelfTest, FaultScopedToTheRouteDownloadSparesTheWaypoints) {
+  cfg_.waypoints = MakeWaypoints(1, "D108");
+  cfg_.routes = MakeRoutes(1, 1, "D108", "D202", "A200");
+  cfg_.faults = {{Step::Record, FaultKind::BadChecksum, 0, 1, -1, -1, "", 4}};
+  Begin();
+  StartDownload(7, 1);
+  ExpectFrame(host_->Next(), 35, cfg_.waypoints[0]);
+  host_->Ack(35);
+  ExpectFrame(host_->Next(), 12, B({7, 0}));
+  StartDownload(4, 2);
+  auto bad = host_->Next();
+  ASSERT_TRUE(bad.has_value());
+  EXPECT_FALSE(bad->checksum_ok);
+  host_->Send(21, B({29, 0}));
+  ExpectFrame(host_->Next(), 29, cfg_.routes[0].record);
+}
+
 TEST_F(SimSelfTest, FaultsOnTheWayOut) {
   cfg_.waypoints = MakeWaypoints(3, "D100");
   cfg_.faults = {{Step::ProductRequestAck, FaultKind::AckOtherId, -1, 1, 250},

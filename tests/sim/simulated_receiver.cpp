@@ -216,12 +216,13 @@ void SimulatedReceiver::Run() {
   }
 }
 
-std::optional<Fault> SimulatedReceiver::TakeFault(Step step, int index) {
+std::optional<Fault> SimulatedReceiver::TakeFault(Step step, int index, int scope) {
   std::lock_guard<std::mutex> lock(mu_);
-  const int reached = ++reached_[{step, index}];
+  const int reached = ++reached_[{step, index, scope}];
   for (const Fault& f : config_.faults) {
     if (f.step != step) continue;
     if (f.index != -1 && f.index != index) continue;
+    if (f.scope != -1 && scope != -1 && f.scope != scope) continue;
     if (f.attempt != 0 && f.attempt != reached) continue;
     return f;
   }
@@ -230,7 +231,23 @@ std::optional<Fault> SimulatedReceiver::TakeFault(Step step, int index) {
 
 std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t id, std::string data,
                                                  bool is_ack) {
-  const std::optional<Fault> fault = TakeFault(step, index);
+  int scope = -1;
+  switch (step) {
+    case Step::CommandAck:
+    case Step::Records:
+    case Step::Record:
+    case Step::XferComplete:
+      scope = download_cmd_;
+      break;
+    case Step::RecordsAck:
+    case Step::RecordAck:
+    case Step::XferCompleteAck:
+      scope = static_cast<uint8_t>(data[0]);
+      break;
+    default:
+      break;
+  }
+  const std::optional<Fault> fault = TakeFault(step, index, scope);
   if (!is_ack) {
     last_sent_ = Frame{id, data, true};
     last_step_ = step;
@@ -454,11 +471,11 @@ void SimulatedReceiver::HandleCommand(uint8_t command) {
     Emit(Step::OtherCommandAck, -1, kAck, AckData(pids_.command), true);
     return;
   }
+  download_cmd_ = command;
   const auto kind = Emit(Step::CommandAck, -1, kAck, AckData(pids_.command), true);
   if (master_ < 0) return;
   if (kind == FaultKind::Silence) return;
   download_.clear();
-  download_cmd_ = command;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (command == cmd_wpt_) {

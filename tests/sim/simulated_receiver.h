@@ -200,24 +200,31 @@ enum class FaultKind {
 };
 
 struct Fault {
-  // Brace-initialise in this order: {step, kind, index, attempt, value, delay_ms, bytes}.
+  // Brace-initialise in this order: {step, kind, index, attempt, value, delay_ms, bytes, scope}.
   Fault(Step step_ = Step::ProductRequestAck, FaultKind kind_ = FaultKind::Silence, int index_ = -1,
-        int attempt_ = 1, int value_ = -1, int delay_ms_ = -1, std::string bytes_ = {})
+        int attempt_ = 1, int value_ = -1, int delay_ms_ = -1, std::string bytes_ = {}, int scope_ = -1)
       : step(step_),
         kind(kind_),
         index(index_),
         attempt(attempt_),
         value(value_),
         delay_ms(delay_ms_),
-        bytes(std::move(bytes_)) {}
+        bytes(std::move(bytes_)),
+        scope(scope_) {}
   Step step;
   FaultKind kind;
   int index;          // record index for the indexed steps, -1: any
-  int attempt;        // strikes the n-th time (1-based) this step (and index) is reached since
-                      // Start(); 0: every time
+  int attempt;        // strikes the n-th time (1-based) this step is reached since Start(), counted
+                      // apart for each index and scope (below); 0: every time
   int value;          // parameter of the kind, -1: its default
-  int delay_ms;       // for Split, Delay, Apart; -1: the kind's default
+  int delay_ms;       // for Split, Delay, Apart, CloseLine; -1: the kind's default
   std::string bytes;  // for Garbage, ReplaceData
+  // Which transfer: for the download steps (CommandAck, Records, Record,
+  // XferComplete) the transfer command served (A010: 7 waypoints, 4 routes;
+  // A011: 21, 8); for the upload steps (RecordsAck, RecordAck, XferCompleteAck)
+  // the id of the host's packet answered (so a waypoint upload and a route
+  // upload count apart); ignored for the other steps. -1: any.
+  int scope;
 };
 
 struct ReceiverConfig {
@@ -314,7 +321,7 @@ class SimulatedReceiver {
   void FlushWrites();
   bool WriteAll(const std::string& bytes);
   void CloseLineNow();
-  std::optional<Fault> TakeFault(Step step, int index);
+  std::optional<Fault> TakeFault(Step step, int index, int scope);
 
   ReceiverConfig config_;
   LinkPids pids_{};
@@ -335,7 +342,7 @@ class SimulatedReceiver {
   int completed_ = 0;
   bool line_closed_ = false;
   long long last_activity_ms_ = 0;
-  std::map<std::pair<Step, int>, int> reached_;
+  std::map<std::tuple<Step, int, int>, int> reached_;
 
   // Protocol state, touched by the thread only.
   FrameParser parser_;
