@@ -299,6 +299,8 @@ class SimulatedReceiver {
   // Waits until no byte has come or gone for `quiet_ms`; false on time-out.
   bool WaitQuiet(int quiet_ms, int timeout_ms) const;
 
+  // The configuration; read it before Start() or after Stop() (AddFault and
+  // the setters change it while the receiver runs).
   const ReceiverConfig& Config() const { return config_; }
 
  private:
