@@ -124,11 +124,16 @@ class GpsBabelSimTest : public ::testing::TestWithParam<BabelCase> {
   void SetUp() override {
     exe_ = FindOnPath("gpsbabel");
     if (exe_.empty()) GTEST_SKIP() << "gpsbabel is not installed: the simulator is not checked against it";
-    dir_ = fs::temp_directory_path() / ("vesk-babel-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    std::string templ = (fs::path("/tmp") / "vesk-babel-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
   }
   void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    // Only what the tests wrote, then the (then empty) folder itself.
+    if (dir_.empty()) return;
+    std::error_code ec;
+    for (const char* f : {"in.gpx", "out.gpx", "gpsbabel.log"}) fs::remove(dir_ / f, ec);
+    fs::remove(dir_, ec);
   }
 
   // Downloads with gpsbabel (extra args such as "-r") and returns the GPX.

@@ -333,6 +333,16 @@ TEST_F(SimSelfTest, LineClosesMidTransfer) {
   EXPECT_TRUE(gps_->LineClosed());
 }
 
+TEST_F(SimSelfTest, StopEndsAPendingDelay) {
+  cfg_.faults = {{Step::ProductRequestAck, FaultKind::Delay, -1, 1, -1, 20000}};
+  Begin();
+  host_->Send(254, "");
+  EXPECT_FALSE(host_->Next(200).has_value());
+  const auto before = std::chrono::steady_clock::now();
+  gps_->Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+}
+
 TEST(SimRecords, EveryWaypointTypeHasItsLengthNameAndPosition) {
   struct Case {
     const char* type;

@@ -208,7 +208,7 @@ void SimulatedReceiver::Run() {
         std::lock_guard<std::mutex> lock(mu_);
         received_.push_back(f);
       }
-      if (config_.pace_9600) SleepMs(static_cast<int>((EncodeFrame(f.id, f.data).size() * 1000 + 959) / 960));
+      if (config_.pace_9600) Pause(static_cast<int>((EncodeFrame(f.id, f.data).size() * 1000 + 959) / 960));
       HandleFrame(f);
       FlushWrites();
       if (master_ < 0) break;
@@ -317,7 +317,7 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
       FlushWrites();
       // A hang-up discards what the host has not read yet: give it time to read
       // the part of the frame that went out.
-      if (value > 0) SleepMs(fault->delay_ms < 0 ? 100 : fault->delay_ms);
+      if (value > 0) Pause(fault->delay_ms < 0 ? 100 : fault->delay_ms);
       CloseLineNow();
       break;
     case FaultKind::Apart:
@@ -331,13 +331,21 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
   return fault->kind;
 }
 
+bool SimulatedReceiver::Pause(int ms) {
+  if (ms <= 0) return !stop_;
+  // Stop() wakes the pipe, which ends the pause at once.
+  pollfd p{wake_[0], POLLIN, 0};
+  ::poll(&p, 1, ms);
+  return !stop_;
+}
+
 void SimulatedReceiver::Cut(int delay_ms) { pending_.push_back({"", delay_ms}); }
 
 void SimulatedReceiver::FlushWrites() {
   std::vector<Pending> writes;
   writes.swap(pending_);
   for (const Pending& w : writes) {
-    SleepMs(w.delay_before_ms);
+    if (!Pause(w.delay_before_ms)) return;
     if (w.bytes.empty()) continue;
     if (!WriteAll(w.bytes)) return;
   }

@@ -320,6 +320,7 @@ class SimulatedReceiver {
   // Queues one frame for `step`; returns the fault kind that struck, if any.
   std::optional<FaultKind> Emit(Step step, int index, uint8_t id, std::string data, bool is_ack);
   void Cut(int delay_ms = 0);  // ends the current write
+  bool Pause(int ms);          // sleeps unless stopped; false once stopped
   void FlushWrites();
   bool WriteAll(const std::string& bytes);
   void CloseLineNow();
