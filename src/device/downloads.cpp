@@ -5,6 +5,7 @@
 #include "device/transfer_cycle.h"
 #include "device/transfers.h"
 #include "documents/preference_state.h"
+#include "platform/ticks.h"
 #include "records/module_state.h"
 #include "records/show_message.h"
 #include "shell/window1.h"
@@ -36,6 +37,21 @@ bool failAttempt(const char* message) {
   return false;
 }
 
+// The Records packet follows the command's Ack closely; on a real line it may
+// still be on its way when the Ack has been taken, so the rest of it is
+// awaited for as long as a reply would be.
+bool receiveRecordsPacket() {
+  const int32_t start = Ticks();
+  const int32_t limit = PreferenceWaitTime + ReplyWaitBase();
+  bool taken = Receive_Packet(Pid_Records);
+  while (!taken && LastReceiveOutcome() == ReceiveOutcome::NothingTaken && Ticks() - start < limit) {
+    DataReceivedFlag = false;  // set again once the frame is whole
+    Poll_Serial_Until(start, limit, true);
+    taken = Receive_Packet(Pid_Records);
+  }
+  return taken && DataLength >= 2;
+}
+
 // The opening exchange: the transfer command, its Ack and the Records packet.
 // Returns true on failure; else count holds the number of records announced.
 bool openDownload(int32_t command, int32_t& count) {
@@ -45,7 +61,8 @@ bool openDownload(int32_t command, int32_t& count) {
     DataReceivedFlag = false;
     Format_Packet(Pid_Command_Data, Id_Data(command));
     Send_Packet();
-    Wait_For_Reply(PreferenceWaitTime);
+    StartTime = Ticks();
+    Poll_Serial_Until(StartTime, PreferenceWaitTime, true);
     const char* failure = nullptr;
     if (!DataReceivedFlag) {
       failure = "The GPS is not communicating with your computer.";
@@ -54,14 +71,7 @@ bool openDownload(int32_t command, int32_t& count) {
     } else if (Packet_Data_Byte(0) != Pid_Command_Data) {
       failure = "An invalid Ack packet was received from GPS.";
     } else {
-      // The Records packet follows the Ack closely; on a real line it may
-      // still be on its way when the Ack has been taken.
-      if (!Frame_Waiting()) {
-        DataReceivedFlag = false;
-        Wait_For_Reply(PreferenceWaitTime + Reply_Wait_Base());
-      }
-      if (!Receive_Packet(Pid_Records) || DataLength < 2)
-        failure = "An invalid Records packet was received from GPS.";
+      if (!receiveRecordsPacket()) failure = "An invalid Records packet was received from GPS.";
     }
     if (!failure) {
       count = Packet_Data_Byte(0) + 256 * Packet_Data_Byte(1);

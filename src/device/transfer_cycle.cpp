@@ -7,12 +7,12 @@
 
 #include "device/identification.h"
 #include "device/link_state.h"
+#include "device/packet_layer.h"
 #include "documents/preference_state.h"
 #include "platform/cursor.h"
-#include "platform/ticks.h"
 #include "records/class_tables.h"
-#include "records/layouts.h"
 #include "records/module_state.h"
+#include "records/record_layouts.h"
 #include "records/show_message.h"
 #include "shell/window1.h"
 
@@ -103,25 +103,19 @@ bool setCommandNumbers(Transfer t) {
   return true;
 }
 
-void trace(const std::string& label) {
-  if (TraceFlag) TraceArray.push_back(label + Port_Name());
-}
-
 }  // namespace
-
-std::string Port_Name() { return Window1().Serial1.Port().Name; }
 
 bool Begin_Transfer(Transfer t, bool& opened) {
   opened = false;
   if (Initialize_GPS()) return true;
   Serial& serial = Window1().Serial1;
   if (!serial.Open()) {
-    Show_Message("Unable to open serial port " + Port_Name());
+    Show_Message("Unable to open serial port " + PreferencePortName());
     return true;
   }
   opened = true;
   serial.Flush();
-  trace("     Open:");
+  Trace_Line("     Open:" + PreferencePortName());
 
   Set_Waypoint_Record_Type();
   Initialize_Class_Tables();
@@ -165,7 +159,7 @@ void End_Transfer(bool opened) {
   if (opened) {
     w.Serial1.Flush();
     w.Serial1.Close();
-    trace("    Close:");
+    Trace_Line("    Close:" + PreferencePortName());
   }
   w.Label4->setText(QString());
   w.ProgressBar1->setVisible(false);
@@ -184,16 +178,6 @@ void Advance_Progress() {
   QProgressBar* bar = Window1().ProgressBar1;
   bar->setValue(bar->value() + 1);
   bar->repaint();
-}
-
-void Wait_For_Reply(int32_t limit) {
-  Serial& serial = Window1().Serial1;
-  StartTime = Ticks();
-  for (;;) {
-    int32_t left = limit - (Ticks() - StartTime);
-    if (left <= 0 || DataReceivedFlag) return;
-    serial.Poll(left * 1000 / 60 + 1);
-  }
 }
 
 int32_t Packet_Data_Byte(int32_t k) {

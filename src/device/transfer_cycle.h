@@ -26,17 +26,10 @@ void Show_Progress(const char* caption, int32_t maximum);
 // One more record done: the bar advances and is redrawn at once.
 void Advance_Progress();
 
-// Polls the line until a frame end has arrived or limit ticks have passed
-// since StartTime, which it sets.
-void Wait_For_Reply(int32_t limit);
-
 // Data byte k (from 0) of the frame in Packet, or -1 when the frame has none.
 int32_t Packet_Data_Byte(int32_t k);
 
 // A two-byte packet body: value, then 0.
 std::string Id_Data(int32_t value);
-
-// The name of the port in use, for messages and trace lines.
-std::string Port_Name();
 
 }  // namespace vesk

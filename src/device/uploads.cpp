@@ -8,11 +8,12 @@
 #include "device/transfer_cycle.h"
 #include "device/transfers.h"
 #include "records/class_tables.h"
-#include "records/conversion.h"
 #include "records/field_readers.h"
-#include "records/layouts.h"
 #include "records/module_state.h"
+#include "records/record_layouts.h"
+#include "records/route_conversion.h"
 #include "records/show_message.h"
+#include "records/waypoint_conversion.h"
 #include "shell/window1.h"
 
 namespace vesk {
