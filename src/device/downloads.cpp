@@ -1,0 +1,216 @@
+#include <string>
+
+#include "device/link_state.h"
+#include "device/packet_layer.h"
+#include "device/transfer_cycle.h"
+#include "device/transfers.h"
+#include "documents/preference_state.h"
+#include "platform/ticks.h"
+#include "records/module_state.h"
+#include "records/show_message.h"
+#include "shell/window1.h"
+
+namespace vesk {
+
+namespace {
+
+// Sends the Ack naming a packet number and waits for the next frame.
+void sendAck(int32_t id) {
+  Format_Packet(Pid_Ack_Byte, Id_Data(id));
+  Send_Packet();
+}
+
+void sendNak(int32_t id) {
+  Format_Packet(Pid_Nak_Byte, Id_Data(id));
+  Send_Packet();
+}
+
+// Marks a failed attempt: false to try again, true (after the message) when
+// it was the second.
+bool failAttempt(const char* message) {
+  if (RetryFlag) {
+    Show_Message(message);
+    return true;
+  }
+  RetryFlag = true;
+  Window1().Serial1.Flush();
+  return false;
+}
+
+// The Records packet follows the command's Ack closely; on a real line it may
+// still be on its way when the Ack has been taken, so the rest of it is
+// awaited for as long as a reply would be.
+bool receiveRecordsPacket() {
+  const int32_t start = Ticks();
+  const int32_t limit = PreferenceWaitTime + ReplyWaitBase();
+  bool taken = Receive_Packet(Pid_Records);
+  while (!taken && LastReceiveOutcome() == ReceiveOutcome::NothingTaken && Ticks() - start < limit) {
+    DataReceivedFlag = false;  // set again once the frame is whole
+    Poll_Serial_Until(start, limit, true);
+    taken = Receive_Packet(Pid_Records);
+  }
+  return taken && DataLength >= 2;
+}
+
+// The opening exchange: the transfer command, its Ack and the Records packet.
+// Returns true on failure; else count holds the number of records announced.
+bool openDownload(int32_t command, int32_t& count) {
+  RetryFlag = false;
+  for (;;) {
+    InBuffer.clear();
+    DataReceivedFlag = false;
+    Format_Packet(Pid_Command_Data, Id_Data(command));
+    Send_Packet();
+    StartTime = Ticks();
+    Poll_Serial_Until(StartTime, PreferenceWaitTime, true);
+    const char* failure = nullptr;
+    if (!DataReceivedFlag) {
+      failure = "The GPS is not communicating with your computer.";
+    } else if (!Receive_Packet(Pid_Ack_Byte)) {
+      failure = "Invalid data was received from the GPS.";
+    } else if (Packet_Data_Byte(0) != Pid_Command_Data) {
+      failure = "An invalid Ack packet was received from GPS.";
+    } else {
+      if (!receiveRecordsPacket()) failure = "An invalid Records packet was received from GPS.";
+    }
+    if (!failure) {
+      count = Packet_Data_Byte(0) + 256 * Packet_Data_Byte(1);
+      return false;
+    }
+    if (failAttempt(failure)) return true;
+  }
+}
+
+// The Transfer Complete packet, read once; its Ack goes out without a wait.
+bool closeDownload(int32_t command) {
+  if (!Receive_Packet(Pid_Xfer_Cmplt)) {
+    Show_Message("A Transfer Complete packet was not received from GPS.");
+    return true;
+  }
+  if (Packet_Data_Byte(0) != command) {
+    Show_Message("An invalid Transfer Complete packet was received from GPS.");
+    return true;
+  }
+  Format_Packet(Pid_Ack_Byte, Id_Data(Pid_Xfer_Cmplt));
+  Window1().Serial1.Write(Packet);
+  Window1().Serial1.XmitWait();
+  return false;
+}
+
+std::string packetData() { return Packet.substr(3, static_cast<std::size_t>(DataLength)); }
+
+bool receiveWaypointRecords() {
+  int32_t n = 0;
+  if (openDownload(Cmnd_Transfer_Wpt, n)) return true;
+  WaypointArray.assign(static_cast<std::size_t>(n), std::string());
+  WaypointArrayRecordType = WaypointRecordType;
+  RetryFlag = false;
+  sendAck(Pid_Records);
+  Show_Progress("Waypoints:", n);
+  for (int32_t i = 0; i < n; ++i) {
+    while (!Receive_Packet(Pid_Wpt_Data)) {
+      if (RetryFlag) {
+        Show_Message("An invalid waypoint packet was received from GPS.");
+        return true;
+      }
+      RetryFlag = true;
+      Window1().Serial1.Flush();
+      sendNak(Pid_Wpt_Data);
+    }
+    Advance_Progress();
+    RetryFlag = false;
+    WaypointArray[static_cast<std::size_t>(i)] = packetData();
+    sendAck(Pid_Wpt_Data);
+    ++WaypointCount;
+  }
+  if (closeDownload(Cmnd_Transfer_Wpt)) return true;
+  if (WaypointCount > 0) ChangeFlag = true;
+  return false;
+}
+
+struct Expected {
+  int32_t id;
+  const char* message;
+};
+
+// The packet due at a row that brought none, chosen by its place.
+Expected expectedAt(int32_t row, int32_t rowCounter) {
+  if (row == 0) return {Pid_Rte_Hdr, "An invalid route header packet was received from the GPS."};
+  if (RouteTransferProtocol == "A200" || rowCounter % 2 == 1)
+    return {Pid_Rte_Wpt_Data, "An invalid route waypoint packet was received from the GPS."};
+  return {Pid_Rte_Link_Data, "An invalid route link packet was received from the GPS."};
+}
+
+bool receiveRouteRows() {
+  int32_t n = 0;
+  if (openDownload(Cmnd_Transfer_Rte, n)) return true;
+  RouteRecordCount = n;
+  RouteArray.Rows.assign(static_cast<std::size_t>(n), RouteRow{});
+  RouteArrayRecordType = RouteRecordType;
+  RouteArrayTransferProtocol = RouteTransferProtocol;
+  RetryFlag = false;
+  sendAck(Pid_Records);
+  Show_Progress("Routes:", n);
+  RouteCount = 0;
+  int32_t rowCounter = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    RouteRow& row = RouteArray.Rows[static_cast<std::size_t>(i)];
+    for (;;) {
+      if (Receive_Packet(-1)) {
+        if (PacketID == Pid_Rte_Hdr) {
+          row[0] = packetData();
+          rowCounter = 1;
+          ++RouteCount;
+        } else if (PacketID == Pid_Rte_Wpt_Data || PacketID == Pid_Rte_Link_Data) {
+          row[1] = packetData();
+          ++rowCounter;
+        } else {
+          continue;  // a foreign packet is dropped and the row read again
+        }
+        sendAck(PacketID);
+        break;
+      }
+      Expected due = expectedAt(i, rowCounter);
+      if (RetryFlag) {
+        Show_Message(due.message);
+        return true;
+      }
+      RetryFlag = true;
+      Window1().Serial1.Flush();
+      sendNak(due.id);
+    }
+    Advance_Progress();
+    RetryFlag = false;
+  }
+  if (closeDownload(Cmnd_Transfer_Rte)) return true;
+  if (RouteCount > 0) ChangeFlag = true;
+  return false;
+}
+
+}  // namespace
+
+bool Receive_Waypoints() {
+  WaypointCount = 0;
+  bool opened = false;
+  bool failed = Begin_Transfer(Transfer::ReceiveWaypoints, opened) || receiveWaypointRecords();
+  End_Transfer(opened);
+  if (failed) {
+    WaypointCount = 0;
+    WaypointArray.clear();
+  }
+  return failed;
+}
+
+bool Receive_Routes() {
+  bool opened = false;
+  bool failed = Begin_Transfer(Transfer::ReceiveRoutes, opened) || receiveRouteRows();
+  End_Transfer(opened);
+  if (failed) {
+    RouteCount = 0;
+    RouteRecordCount = 0;
+    RouteArray.Clear();
+  }
+  return failed;
+}
+
+}  // namespace vesk

@@ -1,0 +1,235 @@
+#include <QComboBox>
+#include <QRadioButton>
+#include <functional>
+#include <string>
+
+#include "device/link_state.h"
+#include "device/packet_layer.h"
+#include "device/transfer_cycle.h"
+#include "device/transfers.h"
+#include "records/class_tables.h"
+#include "records/field_readers.h"
+#include "records/module_state.h"
+#include "records/record_layouts.h"
+#include "records/route_conversion.h"
+#include "records/show_message.h"
+#include "records/waypoint_conversion.h"
+#include "shell/window1.h"
+
+namespace vesk {
+
+namespace {
+
+enum class Sent { Records, Waypoint, RouteRow, TransferComplete };
+
+// One exchange with at most two attempts: the packet goes out and an Ack
+// naming it must come back. nameOf is read before each attempt of a record.
+bool exchange(Sent kind, int32_t id, const std::string& data,
+              const std::function<std::string()>& nameOf = {}) {
+  for (;;) {
+    std::string name = nameOf ? nameOf() : std::string();
+    if (kind == Sent::Records) {
+      InBuffer.clear();
+      DataReceivedFlag = false;
+    }
+    Format_Packet(id, data);
+    Send_Packet();
+    std::string failure;
+    if (!DataReceivedFlag) {
+      failure = "The GPS is not communicating with your computer.";
+    } else if (!Receive_Packet(Pid_Ack_Byte)) {
+      bool nak = Packet.size() > 1 && static_cast<uint8_t>(Packet[1]) == Pid_Nak_Byte;
+      if (nak && kind == Sent::Waypoint)
+        failure = "The GPS has rejected waypoint " + name + ".";
+      else if (nak && kind == Sent::RouteRow)
+        failure = "The GPS has rejected route " + name + ".";
+      else
+        failure = "Invalid data was received from the GPS.";
+    } else if (Packet_Data_Byte(0) != id) {
+      switch (kind) {
+        case Sent::Records:
+          failure = "Invalid data was received from the GPS.";
+          break;
+        case Sent::RouteRow:
+          failure = "An invalid Ack packet was received from the GPS.";
+          break;
+        default:
+          failure = "An invalid Ack packet was received from GPS.";
+          break;
+      }
+    } else {
+      return true;
+    }
+    if (RetryFlag) {
+      Show_Message(failure);
+      return false;
+    }
+    RetryFlag = true;
+    Window1().Serial1.Flush();
+  }
+}
+
+// Announces the number of records to come.
+bool sendCount(std::size_t n) {
+  RetryFlag = false;
+  return exchange(Sent::Records, Pid_Records,
+                  std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)});
+}
+
+bool sendTransferComplete(int32_t command) {
+  return exchange(Sent::TransferComplete, Pid_Xfer_Cmplt, Id_Data(command));
+}
+
+// A record that does not fit one packet is refused before anything is sent.
+bool fitsPacket(const std::string& record, const char* kind, const std::function<std::string()>& nameOf) {
+  if (record.size() <= 255) return true;
+  Show_Message(std::string("The ") + kind + " " + nameOf() + " is too long to be sent to the GPS.");
+  return false;
+}
+
+const std::vector<const char*>& waypointCodes() {
+  static const std::vector<const char*> codes{"D100", "D101", "D102", "D103", "D104", "D105", "D106", "D107",
+                                              "D108", "D109", "D110", "D150", "D151", "D152", "D154", "D155"};
+  return codes;
+}
+
+const std::vector<const char*>& routeHeaderCodes() {
+  static const std::vector<const char*> codes{"D200", "D201", "D202"};
+  return codes;
+}
+
+// Turns off every code that the selection would take ahead of the wanted one.
+void clearCodesAhead(const std::vector<const char*>& codes, const std::string& wanted) {
+  if (wanted.empty()) return;
+  for (const char* code : codes) {
+    if (wanted == code) return;
+    if (ProtocolTable->HasKey(code)) ProtocolTable->SetValue(code, false);
+  }
+}
+
+// Sets a value only under a key the table holds, so that an empty or blank
+// code never becomes a key.
+void setKnown(const std::string& key, bool value) {
+  if (ProtocolTable->HasKey(key)) ProtocolTable->SetValue(key, value);
+}
+
+void switchWaypointsBack() {
+  setKnown(WaypointRecordType, false);
+  setKnown(WaypointArrayRecordType, true);
+  // The document's type must win even where the receiver listed another
+  // type ahead of it.
+  clearCodesAhead(waypointCodes(), WaypointArrayRecordType);
+  Set_Waypoint_Record_Type();
+  Initialize_Class_Tables();
+}
+
+void switchRoutesBack() {
+  setKnown(RouteRecordType, false);
+  setKnown(RouteArrayRecordType, true);
+  setKnown(RouteTransferProtocol, false);
+  setKnown(RouteArrayTransferProtocol, true);
+  clearCodesAhead(routeHeaderCodes(), RouteArrayRecordType);
+  Set_Route_Record_Type();
+  bool a200 = ProtocolTable->Lookup("A200", false);
+  RouteTransferProtocol = a200 ? "A200" : ProtocolTable->Lookup("A201", false) ? "A201" : "    ";
+}
+
+int32_t chosenTag(QComboBox* menu) { return menu->itemData(menu->currentIndex()).toInt(); }
+
+int32_t uploadWaypoints() {
+  if (WaypointRecordType != WaypointArrayRecordType) {
+    WaypointRecordTypeFrom = WaypointArrayRecordType;
+    WaypointRecordTypeTo = WaypointRecordType;
+    Window1Class& w = Window1();
+    if (Convert_Waypoints(w.RadioButton1->isChecked() ? chosenTag(w.PopupMenu2) : -1)) return 0;
+  }
+  for (const std::string& record : WorkArray1)
+    if (!fitsPacket(record, "waypoint", [&] { return Get_Waypoint_Name(record); })) return 0;
+  std::size_t n = WorkArray1.size();
+  if (!sendCount(n)) return 0;
+  RetryFlag = false;
+  Show_Progress("Waypoints:", static_cast<int32_t>(n));
+  int32_t accepted = 0;
+  for (const std::string& record : WorkArray1) {
+    if (!exchange(Sent::Waypoint, Pid_Wpt_Data, record, [&] { return Get_Waypoint_Name(record); }))
+      return accepted;
+    Advance_Progress();
+    RetryFlag = false;
+    ++accepted;
+  }
+  sendTransferComplete(Cmnd_Transfer_Wpt);
+  return accepted;
+}
+
+int32_t uploadRoutes() {
+  if (RouteRecordType != RouteArrayRecordType || RouteTransferProtocol != RouteArrayTransferProtocol ||
+      WaypointRecordType != WaypointArrayRecordType) {
+    RouteRecordTypeFrom = RouteArrayRecordType;
+    RouteRecordTypeTo = RouteRecordType;
+    WaypointRecordTypeFrom = WaypointArrayRecordType;
+    WaypointRecordTypeTo = WaypointRecordType;
+    if (Convert_Waypoints(-1)) return 0;
+    Window1Class& w = Window1();
+    if (Convert_Routes(w.RadioButton2->isChecked() ? chosenTag(w.PopupMenu3) : -1)) return 0;
+  }
+  const std::string* header = nullptr;
+  for (const RouteRow& row : WorkArray2.Rows) {
+    if (!row[0].empty()) header = &row[0];
+    auto nameOf = [&] { return header ? Get_Route_Name(*header) : std::string(); };
+    if (!fitsPacket(row[0], "route", nameOf) || !fitsPacket(row[1], "route", nameOf)) return 0;
+  }
+  std::size_t n = WorkArray2.Rows.size();
+  if (!sendCount(n)) return 0;
+  RetryFlag = false;
+  Show_Progress("Routes:", static_cast<int32_t>(n));
+  int32_t accepted = 0;
+  int32_t c = 0;
+  std::string name;  // the route's name, read at each attempt of its header
+  for (const RouteRow& row : WorkArray2.Rows) {
+    bool isHeader = !row[0].empty();
+    int32_t id = Pid_Rte_Wpt_Data;
+    if (isHeader) {
+      c = 0;
+      id = Pid_Rte_Hdr;
+    } else {
+      ++c;
+      if (RouteTransferProtocol == "A201" && c % 2 == 0) id = Pid_Rte_Link_Data;
+    }
+    auto nameOf = [&] {
+      if (isHeader) name = Get_Route_Name(row[0]);
+      return name;
+    };
+    if (!exchange(Sent::RouteRow, id, isHeader ? row[0] : row[1], nameOf)) return accepted;
+    Advance_Progress();
+    RetryFlag = false;
+    if (isHeader) ++accepted;
+  }
+  sendTransferComplete(Cmnd_Transfer_Rte);
+  return accepted;
+}
+
+}  // namespace
+
+int32_t Send_Waypoints() {
+  RouteFlag = false;
+  bool opened = false;
+  int32_t result = Begin_Transfer(Transfer::SendWaypoints, opened) ? 0 : uploadWaypoints();
+  End_Transfer(opened);
+  switchWaypointsBack();
+  if (Window1().RadioButton1->isChecked()) WorkArray1.clear();
+  return result;
+}
+
+int32_t Send_Routes() {
+  RouteFlag = true;
+  bool opened = false;
+  int32_t result = Begin_Transfer(Transfer::SendRoutes, opened) ? 0 : uploadRoutes();
+  End_Transfer(opened);
+  switchWaypointsBack();
+  switchRoutesBack();
+  WorkArray1.clear();
+  WorkArray2.Clear();
+  return result;
+}
+
+}  // namespace vesk
