@@ -64,8 +64,9 @@ const Messages& messagesOf(Transfer t) {
 
 bool supports(const char* key) { return ProtocolTable && ProtocolTable->Lookup(key, false); }
 
-bool supportsAny(std::initializer_list<const char*> keys) {
-  return std::any_of(keys.begin(), keys.end(), [](const char* k) { return supports(k); });
+template <std::size_t N>
+bool supportsAny(const std::array<std::string_view, N>& codes) {
+  return std::any_of(codes.begin(), codes.end(), [](std::string_view code) { return CodeIsTrue(code); });
 }
 
 bool isRoute(Transfer t) { return t == Transfer::ReceiveRoutes || t == Transfer::SendRoutes; }
@@ -142,12 +143,11 @@ bool Begin_Transfer(Transfer t, bool& opened) {
     }
   }
   // Records must not be labelled with a type the receiver never named.
-  if (!supportsAny({"D100", "D101", "D102", "D103", "D104", "D105", "D106", "D107", "D108", "D109", "D110",
-                    "D150", "D151", "D152", "D154", "D155"})) {
+  if (!supportsAny(WaypointRecordTypeCodes)) {
     Show_Message(m.noWaypointType);
     return true;
   }
-  if (m.noRouteType && !supportsAny({"D200", "D201", "D202"})) {
+  if (m.noRouteType && !supportsAny(RouteHeaderRecordTypeCodes)) {
     Show_Message(m.noRouteType);
     return true;
   }

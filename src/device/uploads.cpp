@@ -87,30 +87,20 @@ bool fitsPacket(const std::string& record, const char* kind, const std::function
   return false;
 }
 
-const std::vector<const char*>& waypointCodes() {
-  static const std::vector<const char*> codes{"D100", "D101", "D102", "D103", "D104", "D105", "D106", "D107",
-                                              "D108", "D109", "D110", "D150", "D151", "D152", "D154", "D155"};
-  return codes;
-}
-
-const std::vector<const char*>& routeHeaderCodes() {
-  static const std::vector<const char*> codes{"D200", "D201", "D202"};
-  return codes;
-}
-
-// Turns off every code that the selection would take ahead of the wanted one.
-void clearCodesAhead(const std::vector<const char*>& codes, const std::string& wanted) {
-  if (wanted.empty()) return;
-  for (const char* code : codes) {
-    if (wanted == code) return;
-    if (ProtocolTable->HasKey(code)) ProtocolTable->SetValue(code, false);
-  }
-}
-
 // Sets a value only under a key the table holds, so that an empty or blank
 // code never becomes a key.
 void setKnown(const std::string& key, bool value) {
   if (ProtocolTable->HasKey(key)) ProtocolTable->SetValue(key, value);
+}
+
+// Turns off every code that the selection would take ahead of the wanted one.
+template <std::size_t N>
+void clearCodesAhead(const std::array<std::string_view, N>& codes, const std::string& wanted) {
+  if (wanted.empty()) return;
+  for (std::string_view code : codes) {
+    if (wanted == code) return;
+    setKnown(std::string(code), false);
+  }
 }
 
 void switchWaypointsBack() {
@@ -118,7 +108,7 @@ void switchWaypointsBack() {
   setKnown(WaypointArrayRecordType, true);
   // The document's type must win even where the receiver listed another
   // type ahead of it.
-  clearCodesAhead(waypointCodes(), WaypointArrayRecordType);
+  clearCodesAhead(WaypointRecordTypeCodes, WaypointArrayRecordType);
   Set_Waypoint_Record_Type();
   Initialize_Class_Tables();
 }
@@ -128,7 +118,7 @@ void switchRoutesBack() {
   setKnown(RouteArrayRecordType, true);
   setKnown(RouteTransferProtocol, false);
   setKnown(RouteArrayTransferProtocol, true);
-  clearCodesAhead(routeHeaderCodes(), RouteArrayRecordType);
+  clearCodesAhead(RouteHeaderRecordTypeCodes, RouteArrayRecordType);
   Set_Route_Record_Type();
   bool a200 = ProtocolTable->Lookup("A200", false);
   RouteTransferProtocol = a200 ? "A200" : ProtocolTable->Lookup("A201", false) ? "A201" : "    ";

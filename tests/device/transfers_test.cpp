@@ -1,0 +1,465 @@
+// The four transfers end to end: the real serial code against the simulated
+// receiver on a pseudo-terminal.
+#include "device/transfers.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "device/link_state.h"
+#include "device/packet_layer.h"
+#include "device/protocol_table.h"
+#include "documents/preference_state.h"
+#include "platform/cursor.h"
+#include "platform/serial.h"
+#include "records/class_tables.h"
+#include "records/default_records.h"
+#include "records/module_state.h"
+#include "records/record_layouts.h"
+#include "shell/window1.h"
+#include "sim/simulated_receiver.h"
+#include "support/scripted_presenter.h"
+
+namespace vesk {
+namespace {
+
+using sim::FaultKind;
+using sim::Link;
+using sim::RouteItem;
+using sim::Step;
+
+const char* const kChecksumMessage = "A check sum error occurred in data received from the GPS.";
+
+struct Types {
+  std::string wpt;
+  std::string hdr = "D202";
+  std::string rp = "A201";
+  Link link = Link::L001;
+  sim::Command command = sim::Command::A010;
+};
+
+std::string linkKey(Link l) { return l == Link::L001 ? "L001" : "L002"; }
+std::string commandKey(sim::Command c) { return c == sim::Command::A010 ? "A010" : "A011"; }
+
+class TransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InBuffer.clear();
+    DataReceivedFlag = false;
+    RetryFlag = false;
+    TraceFlag = false;
+    TraceArray.clear();
+    SetReplyWaitBase(12);
+    PreferenceWaitTime = 3;
+    M = std::make_unique<MemoryBlock>(4);
+    Initialize_TemplateTable();
+    Initialize_ProtocolTable();
+    WaypointArray.clear();
+    WaypointCount = 0;
+    RouteArray.Clear();
+    RouteCount = 0;
+    RouteRecordCount = 0;
+    WorkArray1.clear();
+    WorkArray2.Clear();
+    ChangeFlag = false;
+    Window1().RadioButton3->setChecked(true);
+  }
+
+  void TearDown() override {
+    Window1().Serial1.Close();
+    if (gps) gps->Stop();
+    ClearTestSerialPorts();
+    SetReplyWaitBase(300);
+    SetApplicationCursor(MouseCursor::Standard);
+  }
+
+  // A receiver of these types holding these records, on the chosen port.
+  void StartReceiver(const Types& s, std::vector<std::string> waypoints = {},
+                     std::vector<RouteItem> routes = {}, std::vector<sim::Fault> faults = {}) {
+    if (gps) gps->Stop();
+    sim::ReceiverConfig cfg;
+    cfg.protocols = sim::StandardProtocols(s.wpt, s.hdr, s.rp, linkKey(s.link), commandKey(s.command));
+    cfg.link = s.link;
+    cfg.command = s.command;
+    cfg.waypoints = std::move(waypoints);
+    cfg.routes = std::move(routes);
+    cfg.faults = std::move(faults);
+    gps = std::make_unique<sim::SimulatedReceiver>(cfg);
+    ASSERT_TRUE(gps->Start());
+    ClearTestSerialPorts();
+    AddTestSerialPort("sim", gps->SlavePath());
+    PreferencePort = SerialPortCount() - 1;
+    presenter.Messages.clear();
+  }
+
+  // The document state that opening a file of these types leaves.
+  void LoadDocument(const Types& s, std::vector<std::string> waypoints, std::vector<RouteItem> routes = {}) {
+    Initialize_ProtocolTable();
+    ProtocolTable->SetValue(s.wpt, true);
+    Set_Waypoint_Record_Type();
+    Initialize_Class_Tables();
+    WaypointArrayRecordType = s.wpt;
+    WaypointArray = std::move(waypoints);
+    WaypointCount = static_cast<int32_t>(WaypointArray.size());
+    WorkArray1 = WaypointArray;
+    if (routes.empty()) return;
+    RouteTransferProtocol = s.rp;
+    ProtocolTable->SetValue(s.rp, true);
+    if (s.rp == "A201") ProtocolTable->SetValue("D210", true);
+    ProtocolTable->SetValue(s.hdr, true);
+    Set_Route_Record_Type();
+    RouteArrayRecordType = s.hdr;
+    RouteArrayTransferProtocol = s.rp;
+    RouteArray = RouteRows(routes);
+    RouteRecordCount = RouteArray.RowCount();
+    RouteCount = 0;
+    for (const RouteRow& row : RouteArray.Rows) RouteCount += row[0].empty() ? 0 : 1;
+    WorkArray2 = RouteArray;
+  }
+
+  static RouteTable RouteRows(const std::vector<RouteItem>& items) {
+    RouteTable table;
+    for (const RouteItem& item : items) {
+      if (item.kind == RouteItem::Kind::Header)
+        table.AppendRow(item.record, "");
+      else
+        table.AppendRow("", item.record);
+    }
+    return table;
+  }
+
+  void ExpectDisplayCleared(int32_t maximum) {
+    EXPECT_TRUE(Window1().Label4->text().isEmpty());
+    EXPECT_FALSE(Window1().ProgressBar1->isVisible());
+    EXPECT_EQ(Window1().ProgressBar1->maximum(), maximum);
+  }
+
+  std::unique_ptr<sim::SimulatedReceiver> gps;
+  test::ScriptedPresenter presenter;
+};
+
+const std::vector<Types> kWaypointSetups = {{"D100", "D200", "A200", Link::L001, sim::Command::A010},
+                                            {"D101", "D200", "A200", Link::L002, sim::Command::A011},
+                                            {"D102", "D201", "A201", Link::L001, sim::Command::A011},
+                                            {"D103", "D202", "A201", Link::L002, sim::Command::A010},
+                                            {"D104"},
+                                            {"D105"},
+                                            {"D106"},
+                                            {"D107"},
+                                            {"D108"},
+                                            {"D109", "D202", "A201", Link::L002, sim::Command::A011},
+                                            {"D110"},
+                                            {"D150"},
+                                            {"D151"},
+                                            {"D152"},
+                                            {"D154"},
+                                            {"D155", "D200", "A200", Link::L002, sim::Command::A010}};
+
+TEST_F(TransferTest, DownloadsEveryWaypointTypeUnderBothLinksAndCommands) {
+  for (const Types& s : kWaypointSetups) {
+    SCOPED_TRACE(s.wpt + " " + linkKey(s.link) + " " + commandKey(s.command));
+    std::vector<std::string> records = sim::MakeWaypoints(3, s.wpt);
+    StartReceiver(s, records);
+    ChangeFlag = false;
+    EXPECT_FALSE(Receive_Waypoints());
+    EXPECT_TRUE(presenter.Messages.empty());
+    EXPECT_EQ(WaypointArray, records);
+    EXPECT_EQ(WaypointCount, 3);
+    EXPECT_EQ(WaypointArrayRecordType, s.wpt);
+    EXPECT_EQ(WaypointRecordType, s.wpt);
+    EXPECT_TRUE(ChangeFlag);
+    EXPECT_EQ(Window1().ProgressBar1->value(), 3);
+    ExpectDisplayCleared(3);
+    EXPECT_FALSE(Window1().Serial1.IsOpen());
+  }
+}
+
+TEST_F(TransferTest, DownloadsRoutesUnderA200AndA201WithEveryHeaderType) {
+  const std::vector<Types> setups = {{"D108", "D200", "A200", Link::L001, sim::Command::A010},
+                                     {"D103", "D201", "A200", Link::L002, sim::Command::A011},
+                                     {"D108", "D202", "A201", Link::L001, sim::Command::A011},
+                                     {"D110", "D201", "A201", Link::L001, sim::Command::A010}};
+  for (const Types& s : setups) {
+    SCOPED_TRACE(s.hdr + " " + s.rp + " " + linkKey(s.link));
+    std::vector<RouteItem> routes = sim::MakeRoutes(2, 3, s.wpt, s.hdr, s.rp);
+    StartReceiver(s, {}, routes);
+    EXPECT_FALSE(Receive_Routes());
+    EXPECT_TRUE(presenter.Messages.empty());
+    EXPECT_EQ(RouteArray.Rows, RouteRows(routes).Rows);
+    EXPECT_EQ(RouteCount, 2);
+    EXPECT_EQ(RouteRecordCount, static_cast<int32_t>(routes.size()));
+    EXPECT_EQ(RouteArrayRecordType, s.hdr);
+    EXPECT_EQ(RouteArrayTransferProtocol, s.rp);
+    EXPECT_TRUE(ChangeFlag);
+    ExpectDisplayCleared(static_cast<int32_t>(routes.size()));
+  }
+}
+
+TEST_F(TransferTest, UploadsOfTheReceiversOwnTypesGoOutUnchanged) {
+  for (const Types& s : kWaypointSetups) {
+    SCOPED_TRACE(s.wpt + " " + linkKey(s.link));
+    std::vector<std::string> records = sim::MakeWaypoints(4, s.wpt);
+    StartReceiver(s);
+    LoadDocument(s, records);
+    WaypointRecordTypeFrom = "none";
+    EXPECT_EQ(Send_Waypoints(), 4);
+    EXPECT_TRUE(presenter.Messages.empty());
+    sim::Upload up = gps->LastUpload();
+    EXPECT_EQ(up.announced, 4);
+    EXPECT_EQ(up.Waypoints(s.link), records);
+    EXPECT_TRUE(up.complete);
+    EXPECT_EQ(up.command, s.command == sim::Command::A010 ? 7 : 21);
+    EXPECT_EQ(WaypointRecordTypeFrom, "none");  // nothing was converted
+    EXPECT_EQ(WaypointRecordType, s.wpt);
+    EXPECT_EQ(WorkArray1, records);  // kept after an upload of everything
+    ExpectDisplayCleared(4);
+  }
+}
+
+TEST_F(TransferTest, RouteUploadsOfTheReceiversOwnTypesGoOutUnchanged) {
+  const std::vector<Types> setups = {{"D108", "D200", "A200", Link::L001, sim::Command::A010},
+                                     {"D108", "D201", "A200", Link::L002, sim::Command::A011},
+                                     {"D108", "D202", "A201", Link::L001, sim::Command::A010}};
+  for (const Types& s : setups) {
+    SCOPED_TRACE(s.hdr + " " + s.rp);
+    std::vector<RouteItem> routes = sim::MakeRoutes(2, 3, s.wpt, s.hdr, s.rp);
+    StartReceiver(s);
+    LoadDocument(s, sim::MakeWaypoints(2, s.wpt), routes);
+    EXPECT_EQ(Send_Routes(), 2);
+    EXPECT_TRUE(presenter.Messages.empty());
+    EXPECT_EQ(gps->LastUpload().RouteItems(s.link), routes);
+    EXPECT_EQ(gps->LastUpload().command, s.command == sim::Command::A010 ? 4 : 8);
+    EXPECT_TRUE(WorkArray1.empty());
+    EXPECT_TRUE(WorkArray2.Empty());
+    EXPECT_EQ(RouteTransferProtocol, s.rp);
+  }
+}
+
+TEST_F(TransferTest, WaypointUploadConvertsAD108DocumentForAD103Receiver) {
+  Types doc{"D108"};
+  Types receiver{"D103"};
+  std::vector<std::string> records = {sim::MakeWaypoint("D108", "alpha", 47.5, 8.25, "first"),
+                                      sim::MakeWaypoint("D108", "Bravo7", -33.75, -70.5, "")};
+  StartReceiver(receiver);
+  LoadDocument(doc, records);
+  EXPECT_EQ(Send_Waypoints(), 2);
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{});
+  std::vector<std::string> got = gps->LastUpload().Waypoints(Link::L001);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].size(), 60u);
+  EXPECT_EQ(sim::WaypointName("D103", got[0]), "ALPHA");
+  EXPECT_EQ(sim::WaypointName("D103", got[1]), "BRAVO7");
+  EXPECT_EQ(sim::WaypointPosition("D103", got[1]), sim::WaypointPosition("D108", records[1]));
+  EXPECT_EQ(WaypointRecordTypeFrom, "D108");
+  EXPECT_EQ(WaypointRecordTypeTo, "D103");
+  // Afterwards the document's layout is the selected one again.
+  EXPECT_EQ(WaypointRecordType, "D108");
+  EXPECT_FALSE(ProtocolTable->Value("D103"));
+  EXPECT_TRUE(ProtocolTable->Value("D108"));
+}
+
+TEST_F(TransferTest, RouteUploadConvertsBetweenA201AndA200) {
+  struct Case {
+    Types doc, receiver;
+  };
+  for (const Case& c : {Case{{"D108", "D202", "A201"}, {"D108", "D202", "A200"}},
+                        Case{{"D108", "D202", "A200"}, {"D108", "D202", "A201"}}}) {
+    SCOPED_TRACE(c.doc.rp + " to " + c.receiver.rp);
+    std::vector<RouteItem> routes = sim::MakeRoutes(1, 3, "D108", "D202", c.doc.rp);
+    std::vector<std::string> waypoints;
+    for (const RouteItem& item : routes)
+      if (item.kind == RouteItem::Kind::Waypoint) waypoints.push_back(item.record);
+    StartReceiver(c.receiver);
+    LoadDocument(c.doc, waypoints, routes);
+    EXPECT_EQ(Send_Routes(), 1);
+    EXPECT_TRUE(presenter.Messages.empty());
+    std::vector<RouteItem> got = gps->LastUpload().RouteItems(Link::L001);
+    std::vector<RouteItem::Kind> kinds;
+    for (const RouteItem& item : got) kinds.push_back(item.kind);
+    using K = RouteItem::Kind;
+    if (c.receiver.rp == "A200") {
+      EXPECT_EQ(kinds, (std::vector<K>{K::Header, K::Waypoint, K::Waypoint, K::Waypoint}));
+    } else {
+      EXPECT_EQ(kinds, (std::vector<K>{K::Header, K::Waypoint, K::Link, K::Waypoint, K::Link, K::Waypoint}));
+    }
+    for (std::size_t i = 0, w = 0; i < got.size(); ++i)
+      if (got[i].kind == K::Waypoint) EXPECT_EQ(got[i].record, waypoints[w++]);
+    // The document's route protocol is the selected one again.
+    EXPECT_EQ(RouteTransferProtocol, c.doc.rp);
+  }
+}
+
+TEST_F(TransferTest, DownloadOfNothingSucceedsWithoutChange) {
+  StartReceiver({"D108"});
+  EXPECT_FALSE(Receive_Waypoints());
+  EXPECT_TRUE(presenter.Messages.empty());
+  EXPECT_TRUE(WaypointArray.empty());
+  EXPECT_FALSE(ChangeFlag);
+  ExpectDisplayCleared(0);
+  EXPECT_FALSE(Receive_Routes());
+  EXPECT_EQ(RouteArray.RowCount(), 0);
+  EXPECT_FALSE(ChangeFlag);
+}
+
+TEST_F(TransferTest, DownloadFaults) {
+  const std::string wpt = "An invalid waypoint packet was received from GPS.";
+  struct Case {
+    const char* name;
+    std::vector<sim::Fault> faults;
+    std::vector<std::string> messages;  // empty: the download succeeds
+    int naks;
+  };
+  const std::vector<Case> cases = {
+      {"one missing record is asked for again", {{Step::Record, FaultKind::Silence, 1, 1}}, {}, 1},
+      {"a bad record then a good one", {{Step::Record, FaultKind::BadChecksum, 2, 1}}, {kChecksumMessage}, 1},
+      {"two failures tell the second",
+       {{Step::Record, FaultKind::BadChecksum, 2, 1}, {Step::Record, FaultKind::Silence, 2, 2}},
+       {kChecksumMessage, wpt},
+       1},
+      {"transfer complete of another command",
+       {{Step::XferComplete, FaultKind::AckOtherId, -1, 1, 99}},
+       {"An invalid Transfer Complete packet was received from GPS."},
+       0},
+      {"no transfer complete",
+       {{Step::XferComplete, FaultKind::Silence, -1, 1}},
+       {"A Transfer Complete packet was not received from GPS."},
+       0},
+      {"the line closes mid-transfer", {{Step::Record, FaultKind::CloseLine, 2, 1, 4}}, {wpt}, 0},
+      {"no answer to the command, twice",
+       {{Step::CommandAck, FaultKind::Silence, -1, 0}},
+       {"The GPS is not communicating with your computer."},
+       0},
+      {"the Records packet comes late", {{Step::CommandAck, FaultKind::Apart, -1, 0, -1, 80}}, {}, 0},
+      {"the command's Ack names another packet, then is right",
+       {{Step::CommandAck, FaultKind::AckOtherId, -1, 1}},
+       {},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> records = sim::MakeWaypoints(4, "D108");
+    StartReceiver({"D108"}, records, {}, c.faults);
+    bool failed = Receive_Waypoints();
+    EXPECT_EQ(failed, !c.messages.empty() && c.messages.back() != kChecksumMessage);
+    EXPECT_EQ(presenter.Texts(), c.messages);
+    EXPECT_EQ(gps->CountReceived(21), c.naks);
+    if (failed) {
+      EXPECT_TRUE(WaypointArray.empty());
+      EXPECT_EQ(WaypointCount, 0);
+    } else {
+      EXPECT_EQ(WaypointArray, records);
+    }
+    EXPECT_FALSE(Window1().Serial1.IsOpen());
+    ExpectDisplayCleared(Window1().ProgressBar1->maximum());
+  }
+}
+
+TEST_F(TransferTest, RouteDownloadDropsAForeignPacketAndAsksForTheRowByPlace) {
+  std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A201");
+  StartReceiver({"D108"}, {}, routes, {{Step::Record, FaultKind::OtherId, 2, 1, 12}});
+  EXPECT_FALSE(Receive_Routes());
+  EXPECT_TRUE(presenter.Messages.empty());
+  EXPECT_EQ(RouteArray.Rows, RouteRows(routes).Rows);
+  // Row 2 follows a route waypoint under A201: the Nak names the link packet.
+  std::vector<sim::Frame> frames = gps->ReceivedFrames();
+  int naks = 0;
+  for (const sim::Frame& f : frames)
+    if (f.id == 21) {
+      ++naks;
+      EXPECT_EQ(f.data, std::string("\x62\x00", 2));
+    }
+  EXPECT_EQ(naks, 1);
+
+  StartReceiver({"D108"}, {}, routes, {{Step::Record, FaultKind::Silence, 2, 0}});
+  EXPECT_TRUE(Receive_Routes());
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{"An invalid route link packet was received from the GPS."});
+  EXPECT_EQ(RouteArray.RowCount(), 0);
+  EXPECT_EQ(RouteCount, 0);
+}
+
+TEST_F(TransferTest, UploadFaults) {
+  std::vector<std::string> records = sim::MakeWaypoints(5, "D108");
+  struct Case {
+    const char* name;
+    std::vector<sim::Fault> faults;
+    int result;
+    std::vector<std::string> messages;
+    int transferCompletes;  // Transfer Complete packets the receiver got
+  };
+  const std::vector<Case> cases = {
+      {"a Nak then an Ack", {{Step::RecordAck, FaultKind::Nak, 2, 1}}, 5, {}, 1},
+      {"the third rejected twice",
+       {{Step::RecordAck, FaultKind::Nak, 2, 0}},
+       2,
+       {"The GPS has rejected waypoint WP0003."},
+       0},
+      {"an Ack naming another packet twice",
+       {{Step::RecordAck, FaultKind::AckOtherId, 0, 0}},
+       0,
+       {"An invalid Ack packet was received from GPS."},
+       0},
+      {"the Records packet answered wrongly twice",
+       {{Step::RecordsAck, FaultKind::AckOtherId, -1, 0}},
+       0,
+       {"Invalid data was received from the GPS."},
+       0},
+      {"no answer to Transfer Complete",
+       {{Step::XferCompleteAck, FaultKind::Silence, -1, 0}},
+       5,
+       {"The GPS is not communicating with your computer."},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartReceiver({"D108"}, {}, {}, c.faults);
+    LoadDocument({"D108"}, records);
+    EXPECT_EQ(Send_Waypoints(), c.result);
+    EXPECT_EQ(presenter.Texts(), c.messages);
+    EXPECT_EQ(gps->CountReceived(12), c.transferCompletes);
+    EXPECT_FALSE(Window1().Serial1.IsOpen());
+  }
+}
+
+TEST_F(TransferTest, RecordTooLongForAPacketIsNotSent) {
+  std::string record = sim::MakeWaypoint("D108", std::string(240, 'A'), 1.0, 2.0, std::string(20, 'c'));
+  ASSERT_GT(record.size(), 255u);
+  StartReceiver({"D108"});
+  LoadDocument({"D108"}, {record});
+  EXPECT_EQ(Send_Waypoints(), 0);
+  ASSERT_EQ(presenter.Messages.size(), 1u);
+  EXPECT_NE(presenter.Messages[0].Message.find("too long"), std::string::npos);
+  EXPECT_EQ(gps->CountReceived(27), 0);
+}
+
+TEST_F(TransferTest, ReceiverWithoutKnownRecordTypesIsRefused) {
+  sim::ReceiverConfig cfg;
+  cfg.protocols = {"P000", "L001", "A010", "A100", "A200", "D999"};
+  gps = std::make_unique<sim::SimulatedReceiver>(cfg);
+  ASSERT_TRUE(gps->Start());
+  AddTestSerialPort("sim", gps->SlavePath());
+  PreferencePort = SerialPortCount() - 1;
+  EXPECT_TRUE(Receive_Waypoints());
+  ASSERT_EQ(presenter.Messages.size(), 1u);
+  EXPECT_NE(presenter.Messages[0].Message.find("waypoint record type"), std::string::npos);
+  EXPECT_EQ(gps->CountReceived(10), 0);  // no transfer command went out
+}
+
+TEST_F(TransferTest, TraceShowsOpenAndCloseOfTheTransfer) {
+  StartReceiver({"D108"}, sim::MakeWaypoints(1, "D108"));
+  TraceFlag = true;
+  EXPECT_FALSE(Receive_Waypoints());
+  std::vector<std::string> labels;
+  for (const std::string& line : TraceArray) labels.push_back(line.substr(0, line.find(':') + 1));
+  // Identification, then the transfer with its own open and close.
+  ASSERT_GE(labels.size(), 4u);
+  EXPECT_EQ(TraceArray.back(), "    Close:sim");
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "     Open:"), 2);
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "    Close:"), 2);
+}
+
+}  // namespace
+}  // namespace vesk
