@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "device/identification.h"
 #include "shell/menu_bar.h"
 #include "shell/window1.h"
 
@@ -31,10 +32,14 @@ AppClass::~AppClass() {
 
 void AppClass::AddMenuHandlers() {
   const std::pair<const char*, MenuHandler> table[] = {
-      {"FileOpen", nullptr},           {"FileAbout", nullptr},
-      {"FilePreferences", nullptr},    {"OpenRecentFileName", nullptr},
-      {"HelpUserManual", nullptr},     {"OpenRecentClearMenu", nullptr},
-      {"HelpCheckforUpdate", nullptr}, {"GPSSystemInformation", nullptr},
+      {"FileOpen", nullptr},
+      {"FileAbout", nullptr},
+      {"FilePreferences", nullptr},
+      {"OpenRecentFileName", nullptr},
+      {"HelpUserManual", nullptr},
+      {"OpenRecentClearMenu", nullptr},
+      {"HelpCheckforUpdate", nullptr},
+      {"GPSSystemInformation", [](int32_t) { return GPSSystemInformation_Action(); }},
   };
   for (const auto& [name, handler] : table) MenuBar->AddMenuHandler(name, handler);
 }

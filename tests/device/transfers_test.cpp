@@ -19,6 +19,8 @@
 #include "records/default_records.h"
 #include "records/module_state.h"
 #include "records/record_layouts.h"
+#include "shell/app.h"
+#include "shell/menu_bar.h"
 #include "shell/window1.h"
 #include "sim/simulated_receiver.h"
 #include "support/scripted_presenter.h"
@@ -459,6 +461,16 @@ TEST_F(TransferTest, TraceShowsOpenAndCloseOfTheTransfer) {
   EXPECT_EQ(TraceArray.back(), "    Close:sim");
   EXPECT_EQ(std::count(labels.begin(), labels.end(), "     Open:"), 2);
   EXPECT_EQ(std::count(labels.begin(), labels.end(), "    Close:"), 2);
+}
+
+TEST_F(TransferTest, InformationMenuItemShowsTheReceiversDescription) {
+  StartReceiver({"D108"});
+  App().AddMenuHandlers();
+  MenuBar1().RunMenuEnabling();
+  EXPECT_TRUE(GPSSystemInformation().isEnabled());
+  EXPECT_TRUE(MenuBar1().Choose(GPSSystemInformation()));
+  EXPECT_TRUE(presenter.Messages.empty());
+  EXPECT_EQ(Window1().Label5->text(), QStringLiteral("Simulated GPS Receiver"));
 }
 
 }  // namespace

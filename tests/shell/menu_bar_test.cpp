@@ -111,7 +111,7 @@ TEST_F(ShellTest, UnboundItemsStayDisabledAndBindingEnablesThem) {
   MenuBar1Class& bar = MenuBar1();
   bar.RunMenuEnabling();
   EXPECT_FALSE(FileOpen().isEnabled());
-  EXPECT_FALSE(GPSSystemInformation().isEnabled());
+  EXPECT_FALSE(HelpCheckforUpdate().isEnabled());
   EXPECT_FALSE(FindMenuItem("FileSaveAs")->isEnabled());
   // The framework serves these itself.
   EXPECT_TRUE(FindMenuItem("FileQuit")->isEnabled());
