@@ -212,7 +212,7 @@ TEST_F(RouteConversionTest, Failures) {
        {DelimiterMissing},
        "D202",
        1},
-      {"route name without NUL",
+      {"route waypoint name without NUL",
        "D200",
        {Header(D200(4)), Row("\xFF\xFF")},
        true,
