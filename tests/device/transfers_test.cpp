@@ -435,6 +435,29 @@ TEST_F(TransferTest, RecordTooLongForAPacketIsNotSent) {
   EXPECT_EQ(gps->CountReceived(27), 0);
 }
 
+// A route upload that stops before it chooses the receiver's route protocol
+// leaves the receiver's "A200" in the table; the document's "A201" must still
+// be the selected protocol afterwards, or the document is saved as "A200".
+TEST_F(TransferTest, RouteUploadStoppedEarlyGivesBackTheDocumentsRouteProtocol) {
+  Types doc{"D108", "D202", "A201"};
+  std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A201");
+  sim::ReceiverConfig cfg;
+  cfg.protocols = {"P000", "A010", "A100", "D108", "A200", "D202", "D108"};  // no link protocol
+  gps = std::make_unique<sim::SimulatedReceiver>(cfg);
+  ASSERT_TRUE(gps->Start());
+  AddTestSerialPort("sim", gps->SlavePath());
+  PreferencePort = SerialPortCount() - 1;
+  LoadDocument(doc, sim::MakeWaypoints(2, "D108"), routes);
+  EXPECT_EQ(Send_Routes(), 0);
+  EXPECT_EQ(
+      presenter.Texts(),
+      std::vector<std::string>{
+          "This GPS does not support link protocols.  A link protocol is required for route transfers."});
+  EXPECT_EQ(RouteTransferProtocol, "A201");
+  EXPECT_EQ(RouteRecordType, "D202");
+  EXPECT_EQ(WaypointRecordType, "D108");
+}
+
 TEST_F(TransferTest, ReceiverWithoutKnownRecordTypesIsRefused) {
   sim::ReceiverConfig cfg;
   cfg.protocols = {"P000", "L001", "A010", "A100", "A200", "D999"};
