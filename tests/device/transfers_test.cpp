@@ -87,6 +87,11 @@ class TransferTest : public ::testing::Test {
     cfg.waypoints = std::move(waypoints);
     cfg.routes = std::move(routes);
     cfg.faults = std::move(faults);
+    StartConfigured(cfg);
+  }
+
+  void StartConfigured(const sim::ReceiverConfig& cfg) {
+    if (gps) gps->Stop();
     gps = std::make_unique<sim::SimulatedReceiver>(cfg);
     ASSERT_TRUE(gps->Start());
     ClearTestSerialPorts();
@@ -286,7 +291,9 @@ TEST_F(TransferTest, RouteUploadConvertsBetweenA201AndA200) {
       EXPECT_EQ(kinds, (std::vector<K>{K::Header, K::Waypoint, K::Link, K::Waypoint, K::Link, K::Waypoint}));
     }
     for (std::size_t i = 0, w = 0; i < got.size(); ++i)
-      if (got[i].kind == K::Waypoint) EXPECT_EQ(got[i].record, waypoints[w++]);
+      if (got[i].kind == K::Waypoint) {
+        EXPECT_EQ(got[i].record, waypoints[w++]);
+      }
     // The document's route protocol is the selected one again.
     EXPECT_EQ(RouteTransferProtocol, c.doc.rp);
   }
@@ -381,6 +388,35 @@ TEST_F(TransferTest, RouteDownloadDropsAForeignPacketAndAsksForTheRowByPlace) {
   EXPECT_EQ(RouteCount, 0);
 }
 
+// L001 and A010 win when a receiver lists both link and command protocols;
+// under L002, which has no route link packet, a packet numbered like a link
+// of an earlier transfer is not stored as one.
+TEST_F(TransferTest, RouteDownloadPacketNumbers) {
+  std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A200");
+  sim::ReceiverConfig both;
+  both.protocols = {"P000", "L002", "L001", "A011", "A010", "A100", "D108", "A201", "A200", "D202", "D210"};
+  both.routes = routes;
+  StartConfigured(both);
+  EXPECT_FALSE(Receive_Routes());
+  EXPECT_EQ(RouteTransferProtocol, "A200");
+  EXPECT_EQ((std::vector<int32_t>{Pid_Command_Data, Pid_Records, Pid_Rte_Hdr, Pid_Rte_Wpt_Data,
+                                  Pid_Rte_Link_Data, Cmnd_Transfer_Rte}),
+            (std::vector<int32_t>{10, 27, 29, 30, 98, 4}));
+
+  for (int32_t stale : {0, 98}) {
+    SCOPED_TRACE(stale);
+    Pid_Rte_Link_Data = stale;
+    StartReceiver({"D108", "D202", "A200", Link::L002, sim::Command::A011}, {}, routes,
+                  {{Step::Record, FaultKind::OtherId, 1, 1, stale}});
+    EXPECT_FALSE(Receive_Routes());
+    EXPECT_TRUE(presenter.Messages.empty());
+    EXPECT_EQ(RouteArray.Rows, RouteRows(routes).Rows);
+    EXPECT_EQ(gps->CountReceived(21), 1);  // the dropped packet is asked for again
+    EXPECT_EQ(Pid_Command_Data, 11);
+    EXPECT_EQ(Cmnd_Transfer_Rte, 8);
+  }
+}
+
 TEST_F(TransferTest, UploadFaults) {
   std::vector<std::string> records = sim::MakeWaypoints(5, "D108");
   struct Case {
@@ -443,10 +479,7 @@ TEST_F(TransferTest, RouteUploadStoppedEarlyGivesBackTheDocumentsRouteProtocol) 
   std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A201");
   sim::ReceiverConfig cfg;
   cfg.protocols = {"P000", "A010", "A100", "D108", "A200", "D202", "D108"};  // no link protocol
-  gps = std::make_unique<sim::SimulatedReceiver>(cfg);
-  ASSERT_TRUE(gps->Start());
-  AddTestSerialPort("sim", gps->SlavePath());
-  PreferencePort = SerialPortCount() - 1;
+  StartConfigured(cfg);
   LoadDocument(doc, sim::MakeWaypoints(2, "D108"), routes);
   EXPECT_EQ(Send_Routes(), 0);
   EXPECT_EQ(
