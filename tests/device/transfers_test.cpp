@@ -460,6 +460,40 @@ TEST_F(TransferTest, UploadFaults) {
   }
 }
 
+TEST_F(TransferTest, RouteUploadFaults) {
+  // Rows: header, route waypoint, link, route waypoint.
+  const Types s{"D108", "D202", "A201"};
+  std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A201");
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    int result;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"a link rejected once goes again as a link", {Step::RecordAck, FaultKind::Nak, 2, 1}, 1, {}},
+      {"a route waypoint rejected twice",
+       {Step::RecordAck, FaultKind::Nak, 1, 0},
+       1,
+       {"The GPS has rejected route ROUTE 1."}},
+      {"the header's Ack names another packet twice",
+       {Step::RecordAck, FaultKind::AckOtherId, 0, 0},
+       0,
+       {"An invalid Ack packet was received from the GPS."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartReceiver(s, {}, {}, {c.fault});
+    LoadDocument(s, sim::MakeWaypoints(2, "D108"), routes);
+    EXPECT_EQ(Send_Routes(), c.result);
+    EXPECT_EQ(presenter.Texts(), c.messages);
+    if (c.messages.empty()) {
+      EXPECT_EQ(gps->LastUpload().RouteItems(Link::L001), routes);
+    }
+    EXPECT_FALSE(Window1().Serial1.IsOpen());
+  }
+}
+
 TEST_F(TransferTest, RecordTooLongForAPacketIsNotSent) {
   std::string record = sim::MakeWaypoint("D108", std::string(240, 'A'), 1.0, 2.0, std::string(20, 'c'));
   ASSERT_GT(record.size(), 255u);
