@@ -525,6 +525,24 @@ TEST_F(TransferTest, RouteUploadStoppedEarlyGivesBackTheDocumentsRouteProtocol) 
   EXPECT_EQ(WaypointRecordType, "D108");
 }
 
+// A receiver that lists two types of a kind ahead of the document's: after
+// the upload the document's types are the selected ones again.
+TEST_F(TransferTest, UploadSelectsTheDocumentsTypesAgainAfterAReceiverWithSeveral) {
+  Types doc{"D108", "D202", "A201"};
+  std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A201");
+  sim::ReceiverConfig cfg;
+  cfg.protocols = {"P000", "L001", "A010", "A100", "D100", "D103", "A201", "D200", "D201", "D210"};
+  StartConfigured(cfg);
+  LoadDocument(doc, sim::MakeWaypoints(2, "D108"), routes);
+  EXPECT_EQ(Send_Routes(), 1);
+  EXPECT_TRUE(presenter.Messages.empty());
+  EXPECT_EQ(WaypointRecordTypeTo, "D100");
+  EXPECT_EQ(RouteRecordTypeTo, "D200");
+  EXPECT_EQ(WaypointRecordType, "D108");
+  EXPECT_EQ(RouteRecordType, "D202");
+  EXPECT_EQ(RouteTransferProtocol, "A201");
+}
+
 TEST_F(TransferTest, ReceiverWithoutKnownRecordTypesIsRefused) {
   sim::ReceiverConfig cfg;
   cfg.protocols = {"P000", "L001", "A010", "A100", "A200", "D999"};
