@@ -227,7 +227,8 @@ TEST_F(TransferTest, UploadsOfTheReceiversOwnTypesGoOutUnchanged) {
 TEST_F(TransferTest, RouteUploadsOfTheReceiversOwnTypesGoOutUnchanged) {
   const std::vector<Types> setups = {{"D108", "D200", "A200", Link::L001, sim::Command::A010},
                                      {"D108", "D201", "A200", Link::L002, sim::Command::A011},
-                                     {"D108", "D202", "A201", Link::L001, sim::Command::A010}};
+                                     {"D108", "D202", "A201", Link::L001, sim::Command::A010},
+                                     {"D108", "D202", "A201", Link::L002, sim::Command::A010}};
   for (const Types& s : setups) {
     SCOPED_TRACE(s.hdr + " " + s.rp);
     std::vector<RouteItem> routes = sim::MakeRoutes(2, 3, s.wpt, s.hdr, s.rp);
