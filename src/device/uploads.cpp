@@ -1,7 +1,9 @@
 #include <QComboBox>
 #include <QRadioButton>
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "device/link_state.h"
 #include "device/packet_layer.h"
@@ -103,6 +105,9 @@ void clearCodesAhead(const std::array<std::string_view, N>& codes, const std::st
   }
 }
 
+// The route protocols in the order in which they are chosen.
+constexpr std::array<std::string_view, 2> kRouteProtocols = {"A200", "A201"};
+
 void switchWaypointsBack() {
   setKnown(WaypointRecordType, false);
   setKnown(WaypointArrayRecordType, true);
@@ -119,6 +124,9 @@ void switchRoutesBack() {
   setKnown(RouteTransferProtocol, false);
   setKnown(RouteArrayTransferProtocol, true);
   clearCodesAhead(RouteHeaderRecordTypeCodes, RouteArrayRecordType);
+  // Likewise the route protocol: a receiver's "A200" left on would win over
+  // the document's "A201".
+  clearCodesAhead(kRouteProtocols, RouteArrayTransferProtocol);
   Set_Route_Record_Type();
   bool a200 = ProtocolTable->Lookup("A200", false);
   RouteTransferProtocol = a200 ? "A200" : ProtocolTable->Lookup("A201", false) ? "A201" : "    ";

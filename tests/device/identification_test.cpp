@@ -153,8 +153,10 @@ TEST_F(Identification, DescriptionEdges) {
   };
   const std::vector<Case> cases = {
       {le16(7) + le16(1) + std::string("\0rest\0", 6), ""},
-      // No NUL in the data: the checksum and DLE ETX behind it are not searched.
+      // No NUL in the data: the search goes on to the frame's end, where only
+      // a checksum of 0 can end the description.
       {le16(7) + le16(1) + "open", "kept"},
+      {le16(7) + le16(1) + "ccccd", "ccccd"},  // checksum 0
   };
   for (const Case& c : cases) {
     GPSDescription = "kept";
@@ -178,6 +180,10 @@ TEST_F(Identification, FailuresOnTheLine) {
       {"another frame than an Ack",
        {Frame(255, "abcd"), Frame(255, "abcd")},
        "An invalid response was received from the GPS.",
+       {kRequest, kRequest}},
+      {"a frame without data that is no Ack",
+       {Frame(99, ""), Frame(99, "")},
+       "The GPS is not responding to commands from your computer.",
        {kRequest, kRequest}},
       {"Ack of another packet",
        {ack(253), ack(253)},

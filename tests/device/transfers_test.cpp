@@ -89,6 +89,11 @@ class TransferTest : public ::testing::Test {
     cfg.waypoints = std::move(waypoints);
     cfg.routes = std::move(routes);
     cfg.faults = std::move(faults);
+    StartConfigured(cfg);
+  }
+
+  void StartConfigured(const sim::ReceiverConfig& cfg) {
+    if (gps) gps->Stop();
     gps = std::make_unique<sim::SimulatedReceiver>(cfg);
     ASSERT_TRUE(gps->Start());
     ClearTestSerialPorts();
@@ -224,7 +229,8 @@ TEST_F(TransferTest, UploadsOfTheReceiversOwnTypesGoOutUnchanged) {
 TEST_F(TransferTest, RouteUploadsOfTheReceiversOwnTypesGoOutUnchanged) {
   const std::vector<Types> setups = {{"D108", "D200", "A200", Link::L001, sim::Command::A010},
                                      {"D108", "D201", "A200", Link::L002, sim::Command::A011},
-                                     {"D108", "D202", "A201", Link::L001, sim::Command::A010}};
+                                     {"D108", "D202", "A201", Link::L001, sim::Command::A010},
+                                     {"D108", "D202", "A201", Link::L002, sim::Command::A010}};
   for (const Types& s : setups) {
     SCOPED_TRACE(s.hdr + " " + s.rp);
     std::vector<RouteItem> routes = sim::MakeRoutes(2, 3, s.wpt, s.hdr, s.rp);
@@ -288,7 +294,9 @@ TEST_F(TransferTest, RouteUploadConvertsBetweenA201AndA200) {
       EXPECT_EQ(kinds, (std::vector<K>{K::Header, K::Waypoint, K::Link, K::Waypoint, K::Link, K::Waypoint}));
     }
     for (std::size_t i = 0, w = 0; i < got.size(); ++i)
-      if (got[i].kind == K::Waypoint) EXPECT_EQ(got[i].record, waypoints[w++]);
+      if (got[i].kind == K::Waypoint) {
+        EXPECT_EQ(got[i].record, waypoints[w++]);
+      }
     // The document's route protocol is the selected one again.
     EXPECT_EQ(RouteTransferProtocol, c.doc.rp);
   }
@@ -383,6 +391,35 @@ TEST_F(TransferTest, RouteDownloadDropsAForeignPacketAndAsksForTheRowByPlace) {
   EXPECT_EQ(RouteCount, 0);
 }
 
+// L001 and A010 win when a receiver lists both link and command protocols;
+// under L002, which has no route link packet, a packet numbered like a link
+// of an earlier transfer is not stored as one.
+TEST_F(TransferTest, RouteDownloadPacketNumbers) {
+  std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A200");
+  sim::ReceiverConfig both;
+  both.protocols = {"P000", "L002", "L001", "A011", "A010", "A100", "D108", "A201", "A200", "D202", "D210"};
+  both.routes = routes;
+  StartConfigured(both);
+  EXPECT_FALSE(Receive_Routes());
+  EXPECT_EQ(RouteTransferProtocol, "A200");
+  EXPECT_EQ((std::vector<int32_t>{Pid_Command_Data, Pid_Records, Pid_Rte_Hdr, Pid_Rte_Wpt_Data,
+                                  Pid_Rte_Link_Data, Cmnd_Transfer_Rte}),
+            (std::vector<int32_t>{10, 27, 29, 30, 98, 4}));
+
+  for (int32_t stale : {0, 98}) {
+    SCOPED_TRACE(stale);
+    Pid_Rte_Link_Data = stale;
+    StartReceiver({"D108", "D202", "A200", Link::L002, sim::Command::A011}, {}, routes,
+                  {{Step::Record, FaultKind::OtherId, 1, 1, stale}});
+    EXPECT_FALSE(Receive_Routes());
+    EXPECT_TRUE(presenter.Messages.empty());
+    EXPECT_EQ(RouteArray.Rows, RouteRows(routes).Rows);
+    EXPECT_EQ(gps->CountReceived(21), 1);  // the dropped packet is asked for again
+    EXPECT_EQ(Pid_Command_Data, 11);
+    EXPECT_EQ(Cmnd_Transfer_Rte, 8);
+  }
+}
+
 TEST_F(TransferTest, UploadFaults) {
   std::vector<std::string> records = sim::MakeWaypoints(5, "D108");
   struct Case {
@@ -426,6 +463,40 @@ TEST_F(TransferTest, UploadFaults) {
   }
 }
 
+TEST_F(TransferTest, RouteUploadFaults) {
+  // Rows: header, route waypoint, link, route waypoint.
+  const Types s{"D108", "D202", "A201"};
+  std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A201");
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    int result;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"a link rejected once goes again as a link", {Step::RecordAck, FaultKind::Nak, 2, 1}, 1, {}},
+      {"a route waypoint rejected twice",
+       {Step::RecordAck, FaultKind::Nak, 1, 0},
+       1,
+       {"The GPS has rejected route ROUTE 1."}},
+      {"the header's Ack names another packet twice",
+       {Step::RecordAck, FaultKind::AckOtherId, 0, 0},
+       0,
+       {"An invalid Ack packet was received from the GPS."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartReceiver(s, {}, {}, {c.fault});
+    LoadDocument(s, sim::MakeWaypoints(2, "D108"), routes);
+    EXPECT_EQ(Send_Routes(), c.result);
+    EXPECT_EQ(presenter.Texts(), c.messages);
+    if (c.messages.empty()) {
+      EXPECT_EQ(gps->LastUpload().RouteItems(Link::L001), routes);
+    }
+    EXPECT_FALSE(Window1().Serial1.IsOpen());
+  }
+}
+
 TEST_F(TransferTest, RecordTooLongForAPacketIsNotSent) {
   std::string record = sim::MakeWaypoint("D108", std::string(240, 'A'), 1.0, 2.0, std::string(20, 'c'));
   ASSERT_GT(record.size(), 255u);
@@ -435,6 +506,44 @@ TEST_F(TransferTest, RecordTooLongForAPacketIsNotSent) {
   ASSERT_EQ(presenter.Messages.size(), 1u);
   EXPECT_NE(presenter.Messages[0].Message.find("too long"), std::string::npos);
   EXPECT_EQ(gps->CountReceived(27), 0);
+}
+
+// A route upload that stops before it chooses the receiver's route protocol
+// leaves the receiver's "A200" in the table; the document's "A201" must still
+// be the selected protocol afterwards, or the document is saved as "A200".
+TEST_F(TransferTest, RouteUploadStoppedEarlyGivesBackTheDocumentsRouteProtocol) {
+  Types doc{"D108", "D202", "A201"};
+  std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A201");
+  sim::ReceiverConfig cfg;
+  cfg.protocols = {"P000", "A010", "A100", "D108", "A200", "D202", "D108"};  // no link protocol
+  StartConfigured(cfg);
+  LoadDocument(doc, sim::MakeWaypoints(2, "D108"), routes);
+  EXPECT_EQ(Send_Routes(), 0);
+  EXPECT_EQ(
+      presenter.Texts(),
+      std::vector<std::string>{
+          "This GPS does not support link protocols.  A link protocol is required for route transfers."});
+  EXPECT_EQ(RouteTransferProtocol, "A201");
+  EXPECT_EQ(RouteRecordType, "D202");
+  EXPECT_EQ(WaypointRecordType, "D108");
+}
+
+// A receiver that lists two types of a kind ahead of the document's: after
+// the upload the document's types are the selected ones again.
+TEST_F(TransferTest, UploadSelectsTheDocumentsTypesAgainAfterAReceiverWithSeveral) {
+  Types doc{"D108", "D202", "A201"};
+  std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A201");
+  sim::ReceiverConfig cfg;
+  cfg.protocols = {"P000", "L001", "A010", "A100", "D100", "D103", "A201", "D200", "D201", "D210"};
+  StartConfigured(cfg);
+  LoadDocument(doc, sim::MakeWaypoints(2, "D108"), routes);
+  EXPECT_EQ(Send_Routes(), 1);
+  EXPECT_TRUE(presenter.Messages.empty());
+  EXPECT_EQ(WaypointRecordTypeTo, "D100");
+  EXPECT_EQ(RouteRecordTypeTo, "D200");
+  EXPECT_EQ(WaypointRecordType, "D108");
+  EXPECT_EQ(RouteRecordType, "D202");
+  EXPECT_EQ(RouteTransferProtocol, "A201");
 }
 
 TEST_F(TransferTest, ReceiverWithoutKnownRecordTypesIsRefused) {
