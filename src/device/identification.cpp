@@ -66,11 +66,10 @@ std::string requestProductData() {
 void takeProductData() {
   ProductID = dataByte(0) | dataByte(1) << 8;
   SoftwareVersion = static_cast<int16_t>(dataByte(2) | dataByte(3) << 8);
-  // The description ends at the first NUL from data byte 4 to the frame's
-  // end; a frame without one keeps the description as it was.
-  constexpr std::size_t kDescription = 3 + 4;
-  const std::size_t end = Packet.find('\0', kDescription);
-  if (end != std::string::npos) GPSDescription = Packet.substr(kDescription, end - kDescription);
+  // The description ends at its NUL; only the packet's data is searched.
+  const std::string data = Packet.substr(3, static_cast<std::size_t>(DataLength));
+  const std::size_t end = data.find('\0', 4);
+  if (end != std::string::npos) GPSDescription = data.substr(4, end - 4);
 }
 
 enum class Capabilities { List, None, Failed };

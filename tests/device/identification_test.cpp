@@ -153,10 +153,8 @@ TEST_F(Identification, DescriptionEdges) {
   };
   const std::vector<Case> cases = {
       {le16(7) + le16(1) + std::string("\0rest\0", 6), ""},
-      // No NUL in the data: the search goes on to the frame's end, where only
-      // a checksum of 0 can end the description.
+      // No NUL in the data: the checksum and DLE ETX behind it are not searched.
       {le16(7) + le16(1) + "open", "kept"},
-      {le16(7) + le16(1) + "ccccd", "ccccd"},  // checksum 0
   };
   for (const Case& c : cases) {
     GPSDescription = "kept";
