@@ -1,0 +1,414 @@
+// Wall and CPU time of whole transfers against the simulated receiver, ours
+// beside GPSBabel's.
+//
+//   build/bench/bench_transfers [--runs N] [--paced-runs N] [--waypoints N]
+//                               [--paced-waypoints N] [--no-gpsbabel]
+//
+// The receiver is the vesk-sim program, run in a process of its own for every
+// transfer, so that the CPU time measured here is this program's alone. Our
+// transfers run in-process (Receive_Waypoints, Send_Waypoints) with the
+// program's own waits (PreferenceWaitTime 30, reply wait base 300); GPSBabel
+// runs as `gpsbabel -i garmin -f <pty> -o gpx -F /dev/null` and
+// `gpsbabel -i gpx -f <file> -o garmin -F <pty>`. Every figure is the median
+// of the runs.
+//
+// 1. Download of D108 waypoints on an unpaced pty: ours and GPSBabel's.
+// 2. Upload of the same waypoints (ours from the loaded document, GPSBabel's
+//    from a GPX file of them).
+// 3. Download of fewer waypoints from a receiver paced at 9600 baud: the wall
+//    time against the line's own time (every byte both ways at 960 bytes/s
+//    plus the identification's pause of PreferenceWaitTime ticks), and the
+//    CPU time of this process as a share of the wall time.
+#include "device/transfers.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QRadioButton>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/link_state.h"
+#include "device/packet_layer.h"
+#include "device/protocol_table.h"
+#include "documents/preference_state.h"
+#include "platform/dialogs.h"
+#include "platform/memory_block.h"
+#include "platform/serial.h"
+#include "records/class_tables.h"
+#include "records/default_records.h"
+#include "records/module_state.h"
+#include "records/record_layouts.h"
+#include "shell/window1.h"
+#include "simulated_receiver.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Messages are collected, not shown: a transfer that fails must not block.
+class CollectingPresenter : public vesk::DialogPresenter {
+ public:
+  std::vector<std::string> Texts;
+  vesk::DialogAnswer ShowMessageDialog(const vesk::MessageDialog& d) override {
+    Texts.push_back(d.Message);
+    return vesk::DialogAnswer::Action;
+  }
+  std::optional<std::string> GetOpenFile(const vesk::FileDialogRequest&) override { return {}; }
+  std::optional<std::string> GetSaveFile(const vesk::FileDialogRequest&) override { return {}; }
+  std::optional<std::string> SelectFolder(const vesk::FileDialogRequest&) override { return {}; }
+  bool Launch(const std::string&) override { return false; }
+};
+
+struct Options {
+  int runs = 3;
+  int pacedRuns = 1;
+  int waypoints = 5000;
+  int pacedWaypoints = 200;
+  bool gpsbabel = true;
+  std::string simPath = VESK_SIM_PATH;
+  std::string gpsbabelPath = "gpsbabel";
+};
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Starts a program with stdout and stderr going to the given descriptors
+// (-1: inherited); returns its pid, or -1.
+pid_t spawn(const std::vector<std::string>& args, int outFd, int errFd) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+  if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+int waitExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What the simulator saw, from its --stats line and upload log.
+struct LineStats {
+  long hostBytes = 0, hostFrames = 0, receiverBytes = 0, receiverFrames = 0;
+  int uploadAccepted = -1;
+  bool uploadComplete = false;
+};
+
+// One vesk-sim process serving one transfer.
+class SimProcess {
+ public:
+  SimProcess(const Options& o, const std::string& dir, std::vector<std::string> extra)
+      : errPath_(dir + "/sim.err") {
+    int out[2];
+    if (pipe(out) != 0) return;
+    const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args = {o.simPath, "--stats", "--routes", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    pid_ = spawn(args, out[1], err);
+    close(out[1]);
+    close(err);
+    out_ = fdopen(out[0], "r");
+    char line[256] = {};
+    if (pid_ > 0 && out_ && std::fgets(line, sizeof line, out_)) {
+      path_ = line;
+      while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
+    }
+  }
+  ~SimProcess() { Stop(); }
+
+  const std::string& Path() const { return path_; }
+
+  // Ends the simulator once the line has been quiet a moment, and reads its log.
+  LineStats Stop() {
+    LineStats s;
+    if (pid_ <= 0) return s;
+    usleep(100 * 1000);
+    kill(pid_, SIGTERM);
+    waitExit(pid_);
+    pid_ = -1;
+    if (out_) fclose(out_);
+    out_ = nullptr;
+    std::ifstream in(errPath_);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::sscanf(line.c_str(), "line: host %ld bytes in %ld frames, receiver %ld bytes in %ld frames",
+                  &s.hostBytes, &s.hostFrames, &s.receiverBytes, &s.receiverFrames);
+      int announced = 0, accepted = 0;
+      if (std::sscanf(line.c_str(), "upload: announced %d, accepted %d", &announced, &accepted) == 2) {
+        s.uploadAccepted = accepted;
+        s.uploadComplete = line.find("incomplete") == std::string::npos;
+      }
+    }
+    return s;
+  }
+
+ private:
+  std::string errPath_;
+  std::string path_;
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+};
+
+void usePort(const std::string& path) {
+  using namespace vesk;
+  ClearTestSerialPorts();
+  HideSystemSerialPorts(true);
+  AddTestSerialPort("sim", path);
+  PreferencePort = SerialPortCount() - 1;
+}
+
+// The state that opening a D108 document of these waypoints leaves, ready to send everything.
+void loadDocument(const std::vector<std::string>& records) {
+  using namespace vesk;
+  Initialize_ProtocolTable();
+  ProtocolTable->SetValue("D108", true);
+  Set_Waypoint_Record_Type();
+  Initialize_Class_Tables();
+  WaypointArrayRecordType = "D108";
+  WaypointArray = records;
+  WaypointCount = static_cast<int32_t>(records.size());
+  WorkArray1 = WaypointArray;
+  Window1().RadioButton3->setChecked(true);
+}
+
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+  LineStats line;
+  bool ok = false;
+};
+
+Timing runOurs(const Options& o, const std::string& dir, const std::vector<std::string>& simArgs,
+               const std::function<bool()>& transfer, CollectingPresenter& presenter) {
+  SimProcess sim(o, dir, simArgs);
+  Timing t;
+  if (sim.Path().empty()) {
+    std::fprintf(stderr, "vesk-sim did not start (%s)\n", o.simPath.c_str());
+    return t;
+  }
+  usePort(sim.Path());
+  presenter.Texts.clear();
+  const double cpu0 = cpuSeconds();
+  const auto start = Clock::now();
+  t.ok = transfer();
+  t.wall = secondsSince(start);
+  t.cpu = cpuSeconds() - cpu0;
+  t.line = sim.Stop();
+  for (const std::string& m : presenter.Texts) std::fprintf(stderr, "message: %s\n", m.c_str());
+  t.ok = t.ok && presenter.Texts.empty();
+  return t;
+}
+
+Timing runGpsbabel(const Options& o, const std::string& dir, std::vector<std::string> args, bool upload) {
+  SimProcess sim(o, dir, {"--waypoints", std::to_string(o.waypoints)});
+  Timing t;
+  if (sim.Path().empty()) return t;
+  for (std::string& a : args)
+    if (a == "<pty>") a = sim.Path();
+  args.insert(args.begin(), o.gpsbabelPath);
+  const int devNull = open("/dev/null", O_WRONLY);
+  const auto start = Clock::now();
+  const pid_t pid = spawn(args, devNull, -1);
+  const int rc = pid > 0 ? waitExit(pid) : -1;
+  t.wall = secondsSince(start);
+  close(devNull);
+  t.line = sim.Stop();
+  t.ok = rc == 0 && (!upload || (t.line.uploadComplete && t.line.uploadAccepted == o.waypoints));
+  if (rc != 0) std::fprintf(stderr, "gpsbabel exited with %d\n", rc);
+  return t;
+}
+
+std::string gpxOf(const std::vector<std::string>& records) {
+  std::ostringstream gpx;
+  gpx << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<gpx version=\"1.1\" creator=\"bench_transfers\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+  gpx.precision(9);
+  for (const std::string& r : records) {
+    const auto [lat, lon] = vesk::sim::WaypointPosition("D108", r);
+    gpx << "<wpt lat=\"" << lat << "\" lon=\"" << lon << "\"><name>" << vesk::sim::WaypointName("D108", r)
+        << "</name></wpt>\n";
+  }
+  gpx << "</gpx>\n";
+  return gpx.str();
+}
+
+// Repeats a measurement and keeps the median of each figure.
+Timing repeat(int runs, const std::function<Timing()>& once) {
+  std::vector<double> walls, cpus;
+  Timing last;
+  bool ok = true;
+  for (int i = 0; i < runs; ++i) {
+    last = once();
+    ok = ok && last.ok;
+    walls.push_back(last.wall);
+    cpus.push_back(last.cpu);
+  }
+  last.wall = median(walls);
+  last.cpu = median(cpus);
+  last.ok = ok;
+  return last;
+}
+
+void printPair(const char* what, const Timing& ours, const Timing* theirs) {
+  std::printf("%-34s ours %7.3f s%s", what, ours.wall, ours.ok ? "" : " (FAILED)");
+  if (theirs)
+    std::printf("   gpsbabel %7.3f s%s   ratio %5.2f", theirs->wall, theirs->ok ? "" : " (FAILED)",
+                ours.wall / theirs->wall);
+  std::printf("\n");
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--runs" && hasValue)
+      o.runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--paced-runs" && hasValue)
+      o.pacedRuns = std::max(0, std::atoi(argv[++i]));
+    else if (a == "--waypoints" && hasValue)
+      o.waypoints = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--paced-waypoints" && hasValue)
+      o.pacedWaypoints = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--no-gpsbabel")
+      o.gpsbabel = false;
+    else if (a == "--sim" && hasValue)
+      o.simPath = argv[++i];
+    else if (a == "--gpsbabel" && hasValue)
+      o.gpsbabelPath = argv[++i];
+    else
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vesk;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: %s [--runs N] [--paced-runs N] [--waypoints N] [--paced-waypoints N] "
+                 "[--no-gpsbabel] [--sim PATH] [--gpsbabel PATH]\n",
+                 argv[0]);
+    return 2;
+  }
+  QApplication application(argc, argv);
+  CollectingPresenter presenter;
+  SetPresenter(&presenter);
+  M = std::make_unique<MemoryBlock>(4);
+  Initialize_TemplateTable();
+  Initialize_ProtocolTable();
+  PreferenceWaitTime = 30;
+  SetReplyWaitBase(300);
+
+  char dirTemplate[] = "/tmp/vesk-bench-XXXXXX";
+  if (!mkdtemp(dirTemplate)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string dir = dirTemplate;
+  const std::string gpxPath = dir + "/waypoints.gpx";
+  const std::vector<std::string> records = sim::MakeWaypoints(o.waypoints, "D108");
+  std::ofstream(gpxPath) << gpxOf(records);
+
+  const std::vector<std::string> simArgs = {"--waypoints", std::to_string(o.waypoints)};
+  auto download = [] {
+    return !Receive_Waypoints() && WaypointCount == static_cast<int32_t>(WaypointArray.size());
+  };
+
+  std::printf("%d D108 waypoints, unpaced pty, median of %d runs\n", o.waypoints, o.runs);
+  Timing ours = repeat(o.runs, [&] {
+    Timing t = runOurs(o, dir, simArgs, download, presenter);
+    t.ok = t.ok && WaypointCount == o.waypoints;
+    return t;
+  });
+  Timing theirs;
+  if (o.gpsbabel)
+    theirs = repeat(o.runs, [&] {
+      return runGpsbabel(o, dir, {"-i", "garmin", "-f", "<pty>", "-o", "gpx", "-F", "/dev/null"}, false);
+    });
+  printPair("download", ours, o.gpsbabel ? &theirs : nullptr);
+
+  ours = repeat(o.runs, [&] {
+    Timing t = runOurs(
+        o, dir, simArgs,
+        [&] {
+          loadDocument(records);
+          return Send_Waypoints() == o.waypoints;
+        },
+        presenter);
+    t.ok = t.ok && t.line.uploadComplete && t.line.uploadAccepted == o.waypoints;
+    return t;
+  });
+  if (o.gpsbabel)
+    theirs = repeat(o.runs, [&] {
+      return runGpsbabel(o, dir, {"-i", "gpx", "-f", gpxPath, "-o", "garmin", "-F", "<pty>"}, true);
+    });
+  printPair("upload", ours, o.gpsbabel ? &theirs : nullptr);
+
+  if (o.pacedRuns > 0) {
+    std::printf("\n%d D108 waypoints, receiver paced at 9600 baud, median of %d runs\n", o.pacedWaypoints,
+                o.pacedRuns);
+    const double pause = PreferenceWaitTime / 60.0;
+    for (const int chunk : {1, 16}) {
+      const std::vector<std::string> args = {"--waypoints", std::to_string(o.pacedWaypoints), "--pace",
+                                             "--pace-chunk", std::to_string(chunk)};
+      Timing t = repeat(o.pacedRuns, [&] {
+        Timing r = runOurs(o, dir, args, download, presenter);
+        r.ok = r.ok && WaypointCount == o.pacedWaypoints;
+        return r;
+      });
+      const long bytes = t.line.hostBytes + t.line.receiverBytes;
+      const double bound = bytes / 960.0 + pause;
+      std::printf(
+          "download, %2d-byte writes%s       wall %7.3f s   bound %7.3f s (%ld bytes, %ld frames, + %.3f s "
+          "pause)   wall/bound %5.3f   cpu %6.3f s = %5.2f %% of wall\n",
+          chunk, t.ok ? "" : " (FAILED)", t.wall, bound, bytes, t.line.hostFrames + t.line.receiverFrames,
+          pause, t.wall / bound, t.cpu, 100.0 * t.cpu / t.wall);
+    }
+  }
+  std::remove(gpxPath.c_str());
+  std::remove((dir + "/sim.err").c_str());
+  rmdir(dir.c_str());
+  SetPresenter(nullptr);
+  return 0;
+}
