@@ -80,15 +80,19 @@ struct Options {
   int waypoints = 5000;
   int pacedWaypoints = 200;
   bool gpsbabel = true;
+  bool window = true;       // the main window is shown, so the progress bar is drawn
+  bool systemPorts = true;  // the system's serial ports are listed beside the simulator's
   std::string simPath = VESK_SIM_PATH;
   std::string gpsbabelPath = "gpsbabel";
 };
 
-double cpuSeconds() {
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+// User and system CPU time of this process so far.
+std::pair<double, double> cpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 double secondsSince(Clock::time_point start) {
@@ -117,9 +121,10 @@ pid_t spawn(const std::vector<std::string>& args, int outFd, int errFd) {
   return rc == 0 ? pid : -1;
 }
 
-int waitExit(pid_t pid) {
+int waitExit(pid_t pid, rusage* usage = nullptr) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage ignored{};
+  while (wait4(pid, &status, 0, usage ? usage : &ignored) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -186,10 +191,10 @@ class SimProcess {
   FILE* out_ = nullptr;
 };
 
-void usePort(const std::string& path) {
+void usePort(const Options& o, const std::string& path) {
   using namespace vesk;
   ClearTestSerialPorts();
-  HideSystemSerialPorts(true);
+  HideSystemSerialPorts(!o.systemPorts);
   AddTestSerialPort("sim", path);
   PreferencePort = SerialPortCount() - 1;
 }
@@ -210,7 +215,8 @@ void loadDocument(const std::vector<std::string>& records) {
 
 struct Timing {
   double wall = 0;
-  double cpu = 0;
+  double cpu = 0;  // user + system
+  double user = 0;
   LineStats line;
   bool ok = false;
 };
@@ -223,21 +229,24 @@ Timing runOurs(const Options& o, const std::string& dir, const std::vector<std::
     std::fprintf(stderr, "vesk-sim did not start (%s)\n", o.simPath.c_str());
     return t;
   }
-  usePort(sim.Path());
+  usePort(o, sim.Path());
   presenter.Texts.clear();
-  const double cpu0 = cpuSeconds();
+  const auto [user0, system0] = cpuSeconds();
   const auto start = Clock::now();
   t.ok = transfer();
   t.wall = secondsSince(start);
-  t.cpu = cpuSeconds() - cpu0;
+  const auto [user1, system1] = cpuSeconds();
+  t.user = user1 - user0;
+  t.cpu = t.user + system1 - system0;
   t.line = sim.Stop();
   for (const std::string& m : presenter.Texts) std::fprintf(stderr, "message: %s\n", m.c_str());
   t.ok = t.ok && presenter.Texts.empty();
   return t;
 }
 
-Timing runGpsbabel(const Options& o, const std::string& dir, std::vector<std::string> args, bool upload) {
-  SimProcess sim(o, dir, {"--waypoints", std::to_string(o.waypoints)});
+Timing runGpsbabel(const Options& o, const std::string& dir, int n, std::vector<std::string> args,
+                   bool upload) {
+  SimProcess sim(o, dir, {"--waypoints", std::to_string(n)});
   Timing t;
   if (sim.Path().empty()) return t;
   for (std::string& a : args)
@@ -246,11 +255,14 @@ Timing runGpsbabel(const Options& o, const std::string& dir, std::vector<std::st
   const int devNull = open("/dev/null", O_WRONLY);
   const auto start = Clock::now();
   const pid_t pid = spawn(args, devNull, -1);
-  const int rc = pid > 0 ? waitExit(pid) : -1;
+  rusage usage{};
+  const int rc = pid > 0 ? waitExit(pid, &usage) : -1;
   t.wall = secondsSince(start);
+  t.user = seconds(usage.ru_utime);
+  t.cpu = t.user + seconds(usage.ru_stime);
   close(devNull);
   t.line = sim.Stop();
-  t.ok = rc == 0 && (!upload || (t.line.uploadComplete && t.line.uploadAccepted == o.waypoints));
+  t.ok = rc == 0 && (!upload || (t.line.uploadComplete && t.line.uploadAccepted == n));
   if (rc != 0) std::fprintf(stderr, "gpsbabel exited with %d\n", rc);
   return t;
 }
@@ -271,7 +283,7 @@ std::string gpxOf(const std::vector<std::string>& records) {
 
 // Repeats a measurement and keeps the median of each figure.
 Timing repeat(int runs, const std::function<Timing()>& once) {
-  std::vector<double> walls, cpus;
+  std::vector<double> walls, cpus, users;
   Timing last;
   bool ok = true;
   for (int i = 0; i < runs; ++i) {
@@ -279,19 +291,70 @@ Timing repeat(int runs, const std::function<Timing()>& once) {
     ok = ok && last.ok;
     walls.push_back(last.wall);
     cpus.push_back(last.cpu);
+    users.push_back(last.user);
   }
+  last.user = median(users);
   last.wall = median(walls);
   last.cpu = median(cpus);
   last.ok = ok;
   return last;
 }
 
-void printPair(const char* what, const Timing& ours, const Timing* theirs) {
-  std::printf("%-34s ours %7.3f s%s", what, ours.wall, ours.ok ? "" : " (FAILED)");
-  if (theirs)
-    std::printf("   gpsbabel %7.3f s%s   ratio %5.2f", theirs->wall, theirs->ok ? "" : " (FAILED)",
-                ours.wall / theirs->wall);
+// Ours beside GPSBabel's; `pause` is the part of ours that the identification
+// spends in its prescribed pause, which GPSBabel does not take.
+void printPair(const char* what, const Timing& ours, const Timing* theirs, double pause) {
+  std::printf("%-13s ours %6.3f s (cpu %5.3f s, user %5.3f s)%s", what, ours.wall, ours.cpu, ours.user,
+              ours.ok ? "" : " FAILED");
+  if (theirs) {
+    std::printf("   gpsbabel %6.3f s (cpu %5.3f s, user %5.3f s)%s   ratio %4.2f   without the pause %4.2f",
+                theirs->wall, theirs->cpu, theirs->user, theirs->ok ? "" : " FAILED",
+                ours.wall / theirs->wall, (ours.wall - pause) / theirs->wall);
+  }
   std::printf("\n");
+}
+
+bool downloadAll() {
+  return !vesk::Receive_Waypoints() &&
+         vesk::WaypointCount == static_cast<int32_t>(vesk::WaypointArray.size());
+}
+
+// Downloads and uploads n waypoints, ours and GPSBabel's, and prints the figures.
+void compare(const Options& o, const std::string& dir, int n, CollectingPresenter& presenter, double pause) {
+  const std::vector<std::string> records = vesk::sim::MakeWaypoints(n, "D108");
+  const std::string gpxPath = dir + "/waypoints.gpx";
+  std::ofstream(gpxPath) << gpxOf(records);
+  const std::vector<std::string> simArgs = {"--waypoints", std::to_string(n)};
+  const std::string label = std::to_string(n);
+
+  Timing ours = repeat(o.runs, [&] {
+    Timing t = runOurs(o, dir, simArgs, downloadAll, presenter);
+    t.ok = t.ok && vesk::WaypointCount == n;
+    return t;
+  });
+  Timing theirs;
+  if (o.gpsbabel)
+    theirs = repeat(o.runs, [&] {
+      return runGpsbabel(o, dir, n, {"-i", "garmin", "-f", "<pty>", "-o", "gpx", "-F", "/dev/null"}, false);
+    });
+  printPair(("download " + label).c_str(), ours, o.gpsbabel ? &theirs : nullptr, pause);
+
+  ours = repeat(o.runs, [&] {
+    Timing t = runOurs(
+        o, dir, simArgs,
+        [&] {
+          loadDocument(records);
+          return vesk::Send_Waypoints() == n;
+        },
+        presenter);
+    t.ok = t.ok && t.line.uploadComplete && t.line.uploadAccepted == n;
+    return t;
+  });
+  if (o.gpsbabel)
+    theirs = repeat(o.runs, [&] {
+      return runGpsbabel(o, dir, n, {"-i", "gpx", "-f", gpxPath, "-o", "garmin", "-F", "<pty>"}, true);
+    });
+  printPair(("upload " + label).c_str(), ours, o.gpsbabel ? &theirs : nullptr, pause);
+  std::remove(gpxPath.c_str());
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -308,6 +371,10 @@ bool parse(int argc, char** argv, Options& o) {
       o.pacedWaypoints = std::max(1, std::atoi(argv[++i]));
     else if (a == "--no-gpsbabel")
       o.gpsbabel = false;
+    else if (a == "--no-window")
+      o.window = false;
+    else if (a == "--no-system-ports")
+      o.systemPorts = false;
     else if (a == "--sim" && hasValue)
       o.simPath = argv[++i];
     else if (a == "--gpsbabel" && hasValue)
@@ -327,7 +394,7 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: %s [--runs N] [--paced-runs N] [--waypoints N] [--paced-waypoints N] "
-                 "[--no-gpsbabel] [--sim PATH] [--gpsbabel PATH]\n",
+                 "[--no-gpsbabel] [--no-window] [--no-system-ports] [--sim PATH] [--gpsbabel PATH]\n",
                  argv[0]);
     return 2;
   }
@@ -340,60 +407,31 @@ int main(int argc, char** argv) {
   PreferenceWaitTime = 30;
   SetReplyWaitBase(300);
 
+  Window1();  // built before any timing
+  if (o.window) Window1().show();
+  application.processEvents();
+
   char dirTemplate[] = "/tmp/vesk-bench-XXXXXX";
   if (!mkdtemp(dirTemplate)) {
     std::perror("mkdtemp");
     return 1;
   }
   const std::string dir = dirTemplate;
-  const std::string gpxPath = dir + "/waypoints.gpx";
-  const std::vector<std::string> records = sim::MakeWaypoints(o.waypoints, "D108");
-  std::ofstream(gpxPath) << gpxOf(records);
+  const double pause = PreferenceWaitTime / 60.0;
 
-  const std::vector<std::string> simArgs = {"--waypoints", std::to_string(o.waypoints)};
-  auto download = [] {
-    return !Receive_Waypoints() && WaypointCount == static_cast<int32_t>(WaypointArray.size());
-  };
-
-  std::printf("%d D108 waypoints, unpaced pty, median of %d runs\n", o.waypoints, o.runs);
-  Timing ours = repeat(o.runs, [&] {
-    Timing t = runOurs(o, dir, simArgs, download, presenter);
-    t.ok = t.ok && WaypointCount == o.waypoints;
-    return t;
-  });
-  Timing theirs;
-  if (o.gpsbabel)
-    theirs = repeat(o.runs, [&] {
-      return runGpsbabel(o, dir, {"-i", "garmin", "-f", "<pty>", "-o", "gpx", "-F", "/dev/null"}, false);
-    });
-  printPair("download", ours, o.gpsbabel ? &theirs : nullptr);
-
-  ours = repeat(o.runs, [&] {
-    Timing t = runOurs(
-        o, dir, simArgs,
-        [&] {
-          loadDocument(records);
-          return Send_Waypoints() == o.waypoints;
-        },
-        presenter);
-    t.ok = t.ok && t.line.uploadComplete && t.line.uploadAccepted == o.waypoints;
-    return t;
-  });
-  if (o.gpsbabel)
-    theirs = repeat(o.runs, [&] {
-      return runGpsbabel(o, dir, {"-i", "gpx", "-f", gpxPath, "-o", "garmin", "-F", "<pty>"}, true);
-    });
-  printPair("upload", ours, o.gpsbabel ? &theirs : nullptr);
+  std::printf("D108 waypoints on an unpaced pty, median of %d runs; the prescribed pause is %.3f s\n", o.runs,
+              pause);
+  compare(o, dir, o.waypoints, presenter, pause);
+  compare(o, dir, 1, presenter, pause);
 
   if (o.pacedRuns > 0) {
     std::printf("\n%d D108 waypoints, receiver paced at 9600 baud, median of %d runs\n", o.pacedWaypoints,
                 o.pacedRuns);
-    const double pause = PreferenceWaitTime / 60.0;
     for (const int chunk : {1, 16}) {
       const std::vector<std::string> args = {"--waypoints", std::to_string(o.pacedWaypoints), "--pace",
                                              "--pace-chunk", std::to_string(chunk)};
       Timing t = repeat(o.pacedRuns, [&] {
-        Timing r = runOurs(o, dir, args, download, presenter);
+        Timing r = runOurs(o, dir, args, downloadAll, presenter);
         r.ok = r.ok && WaypointCount == o.pacedWaypoints;
         return r;
       });
@@ -401,12 +439,11 @@ int main(int argc, char** argv) {
       const double bound = bytes / 960.0 + pause;
       std::printf(
           "download, %2d-byte writes%s       wall %7.3f s   bound %7.3f s (%ld bytes, %ld frames, + %.3f s "
-          "pause)   wall/bound %5.3f   cpu %6.3f s = %5.2f %% of wall\n",
+          "pause)   wall/bound %5.3f   cpu %6.3f s (user %5.3f s) = %5.2f %% of wall\n",
           chunk, t.ok ? "" : " (FAILED)", t.wall, bound, bytes, t.line.hostFrames + t.line.receiverFrames,
-          pause, t.wall / bound, t.cpu, 100.0 * t.cpu / t.wall);
+          pause, t.wall / bound, t.cpu, t.user, 100.0 * t.cpu / t.wall);
     }
   }
-  std::remove(gpxPath.c_str());
   std::remove((dir + "/sim.err").c_str());
   rmdir(dir.c_str());
   SetPresenter(nullptr);

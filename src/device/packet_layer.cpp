@@ -131,7 +131,7 @@ bool CheckSum(bool testing) {
 }
 
 void Send_Packet() {
-  Trace_Line("     Sent:" + Hex_String(Packet));
+  if (TraceFlag) Trace_Line("     Sent:" + Hex_String(Packet));
   Serial& serial = Window1().Serial1;
   serial.Write(Packet);
   serial.XmitWait();
@@ -147,7 +147,7 @@ bool Receive_Packet(int32_t expected) {
   const auto length = static_cast<std::size_t>(DataLength) + 6;
   if (InBuffer.size() < length) return false;
   Packet = InBuffer.substr(0, length);
-  Trace_Line("Received:" + Hex_String(Packet));
+  if (TraceFlag) Trace_Line("Received:" + Hex_String(Packet));
   InBuffer.erase(0, length);
   if (InBuffer.empty()) DataReceivedFlag = false;
   if (CheckSum(true)) {
@@ -180,6 +180,10 @@ std::string PreferencePortName() {
 
 void Trace_Line(const std::string& line) {
   if (TraceFlag) TraceArray.push_back(line);
+}
+
+void Trace_Port_Line(const char* prefix) {
+  if (TraceFlag) TraceArray.push_back(prefix + PreferencePortName());
 }
 
 std::string Hex_String(const std::string& bytes) {

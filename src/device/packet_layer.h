@@ -45,6 +45,9 @@ std::string PreferencePortName();
 
 // Appends a line to the serial trace while TraceFlag is set.
 void Trace_Line(const std::string& line);
+// Appends the prefix and the port's name while TraceFlag is set; the port
+// list is not read otherwise.
+void Trace_Port_Line(const char* prefix);
 
 // Two upper-case hexadecimal digits per byte, no separators.
 std::string Hex_String(const std::string& bytes);
