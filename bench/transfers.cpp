@@ -2,23 +2,27 @@
 // beside GPSBabel's.
 //
 //   build/bench/bench_transfers [--runs N] [--paced-runs N] [--waypoints N]
-//                               [--paced-waypoints N] [--no-gpsbabel]
+//       [--paced-waypoints N] [--no-gpsbabel] [--no-window] [--no-system-ports]
 //
 // The receiver is the vesk-sim program, run in a process of its own for every
 // transfer, so that the CPU time measured here is this program's alone. Our
 // transfers run in-process (Receive_Waypoints, Send_Waypoints) with the
-// program's own waits (PreferenceWaitTime 30, reply wait base 300); GPSBabel
-// runs as `gpsbabel -i garmin -f <pty> -o gpx -F /dev/null` and
-// `gpsbabel -i gpx -f <file> -o garmin -F <pty>`. Every figure is the median
-// of the runs.
+// program's own waits (PreferenceWaitTime 30, reply wait base 300), the main
+// window shown so that the progress bar is drawn, and the system's serial
+// ports listed; GPSBabel runs as `gpsbabel -i garmin -f <pty> -o gpx -F
+// /dev/null` and `gpsbabel -i gpx -f <file> -o garmin -F <pty>`. Every figure
+// is the median of the runs.
 //
-// 1. Download of D108 waypoints on an unpaced pty: ours and GPSBabel's.
+// 1. Download of D108 waypoints on an unpaced pty: ours and GPSBabel's, also
+//    without the identification's pause of PreferenceWaitTime ticks, which
+//    GPSBabel does not take.
 // 2. Upload of the same waypoints (ours from the loaded document, GPSBabel's
 //    from a GPX file of them).
-// 3. Download of fewer waypoints from a receiver paced at 9600 baud: the wall
-//    time against the line's own time (every byte both ways at 960 bytes/s
-//    plus the identification's pause of PreferenceWaitTime ticks), and the
-//    CPU time of this process as a share of the wall time.
+// 3. Both with one waypoint: the fixed cost of a transfer.
+// 4. Download of fewer waypoints from a receiver paced at 9600 baud, in 1-byte
+//    and in 16-byte writes: the wall time against the line's own time (every
+//    byte both ways at 960 bytes/s plus the pause), and the CPU time of this
+//    process as a share of the wall time.
 #include "device/transfers.h"
 
 #include <fcntl.h>
