@@ -285,34 +285,52 @@ std::string gpxOf(const std::vector<std::string>& records) {
   return gpx.str();
 }
 
-// Repeats a measurement and keeps the median of each figure.
-Timing repeat(int runs, const std::function<Timing()>& once) {
+// The median of each figure; ok when every run was.
+Timing medianOf(const std::vector<Timing>& runs) {
   std::vector<double> walls, cpus, users;
-  Timing last;
-  bool ok = true;
-  for (int i = 0; i < runs; ++i) {
-    last = once();
-    ok = ok && last.ok;
-    walls.push_back(last.wall);
-    cpus.push_back(last.cpu);
-    users.push_back(last.user);
+  Timing m;
+  m.ok = !runs.empty();
+  for (const Timing& t : runs) {
+    m.ok = m.ok && t.ok;
+    walls.push_back(t.wall);
+    cpus.push_back(t.cpu);
+    users.push_back(t.user);
+    m.line = t.line;
   }
-  last.user = median(users);
-  last.wall = median(walls);
-  last.cpu = median(cpus);
-  last.ok = ok;
-  return last;
+  if (runs.empty()) return m;
+  m.wall = median(walls);
+  m.cpu = median(cpus);
+  m.user = median(users);
+  return m;
 }
 
-// Ours beside GPSBabel's; `pause` is the part of ours that the identification
-// spends in its prescribed pause, which GPSBabel does not take.
-void printPair(const char* what, const Timing& ours, const Timing* theirs, double pause) {
-  std::printf("%-13s ours %6.3f s (cpu %5.3f s, user %5.3f s)%s", what, ours.wall, ours.cpu, ours.user,
-              ours.ok ? "" : " FAILED");
-  if (theirs) {
-    std::printf("   gpsbabel %6.3f s (cpu %5.3f s, user %5.3f s)%s   ratio %4.2f   without the pause %4.2f",
-                theirs->wall, theirs->cpu, theirs->user, theirs->ok ? "" : " FAILED",
-                ours.wall / theirs->wall, (ours.wall - pause) / theirs->wall);
+Timing repeat(int runs, const std::function<Timing()>& once) {
+  std::vector<Timing> all;
+  for (int i = 0; i < runs; ++i) all.push_back(once());
+  return medianOf(all);
+}
+
+// Runs ours and GPSBabel's in turn, so that both meet the same load on the
+// machine, and prints the medians and the median of the runs' ratios, also
+// with `pause` (the identification's prescribed pause, which GPSBabel does
+// not take) taken off ours.
+void comparePair(const Options& o, const std::string& what, const std::function<Timing()>& oursOnce,
+                 const std::function<Timing()>& theirsOnce, double pause) {
+  std::vector<Timing> ours, theirs;
+  std::vector<double> ratios, ratiosWithoutPause;
+  for (int i = 0; i < o.runs; ++i) {
+    ours.push_back(oursOnce());
+    if (!o.gpsbabel) continue;
+    theirs.push_back(theirsOnce());
+    ratios.push_back(ours.back().wall / theirs.back().wall);
+    ratiosWithoutPause.push_back((ours.back().wall - pause) / theirs.back().wall);
+  }
+  const Timing a = medianOf(ours);
+  std::printf("%-13s ours %6.3f s (cpu %5.3f s)%s", what.c_str(), a.wall, a.cpu, a.ok ? "" : " FAILED");
+  if (o.gpsbabel) {
+    const Timing b = medianOf(theirs);
+    std::printf("   gpsbabel %6.3f s (cpu %5.3f s)%s   ratio %5.2f   without the pause %5.2f", b.wall, b.cpu,
+                b.ok ? "" : " FAILED", median(ratios), median(ratiosWithoutPause));
   }
   std::printf("\n");
 }
@@ -330,34 +348,34 @@ void compare(const Options& o, const std::string& dir, int n, CollectingPresente
   const std::vector<std::string> simArgs = {"--waypoints", std::to_string(n)};
   const std::string label = std::to_string(n);
 
-  Timing ours = repeat(o.runs, [&] {
-    Timing t = runOurs(o, dir, simArgs, downloadAll, presenter);
-    t.ok = t.ok && vesk::WaypointCount == n;
-    return t;
-  });
-  Timing theirs;
-  if (o.gpsbabel)
-    theirs = repeat(o.runs, [&] {
-      return runGpsbabel(o, dir, n, {"-i", "garmin", "-f", "<pty>", "-o", "gpx", "-F", "/dev/null"}, false);
-    });
-  printPair(("download " + label).c_str(), ours, o.gpsbabel ? &theirs : nullptr, pause);
-
-  ours = repeat(o.runs, [&] {
-    Timing t = runOurs(
-        o, dir, simArgs,
-        [&] {
-          loadDocument(records);
-          return vesk::Send_Waypoints() == n;
-        },
-        presenter);
-    t.ok = t.ok && t.line.uploadComplete && t.line.uploadAccepted == n;
-    return t;
-  });
-  if (o.gpsbabel)
-    theirs = repeat(o.runs, [&] {
-      return runGpsbabel(o, dir, n, {"-i", "gpx", "-f", gpxPath, "-o", "garmin", "-F", "<pty>"}, true);
-    });
-  printPair(("upload " + label).c_str(), ours, o.gpsbabel ? &theirs : nullptr, pause);
+  comparePair(
+      o, "download " + label,
+      [&] {
+        Timing t = runOurs(o, dir, simArgs, downloadAll, presenter);
+        t.ok = t.ok && vesk::WaypointCount == n;
+        return t;
+      },
+      [&] {
+        return runGpsbabel(o, dir, n, {"-i", "garmin", "-f", "<pty>", "-o", "gpx", "-F", "/dev/null"}, false);
+      },
+      pause);
+  comparePair(
+      o, "upload " + label,
+      [&] {
+        Timing t = runOurs(
+            o, dir, simArgs,
+            [&] {
+              loadDocument(records);
+              return vesk::Send_Waypoints() == n;
+            },
+            presenter);
+        t.ok = t.ok && t.line.uploadComplete && t.line.uploadAccepted == n;
+        return t;
+      },
+      [&] {
+        return runGpsbabel(o, dir, n, {"-i", "gpx", "-f", gpxPath, "-o", "garmin", "-F", "<pty>"}, true);
+      },
+      pause);
   std::remove(gpxPath.c_str());
 }
 
