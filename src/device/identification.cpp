@@ -169,11 +169,11 @@ bool Initialize_GPS() {
     failWith("Unable to open serial port " + PreferencePortName());
     return true;
   }
-  Trace_Line("     Open:" + PreferencePortName());
+  Trace_Port_Line("     Open:");
   const bool result = identify();
   serial.Flush();
   serial.Close();
-  Trace_Line("    Close:" + PreferencePortName());
+  Trace_Port_Line("    Close:");
   return result;
 }
 

@@ -1,5 +1,9 @@
 #include "device/packet_layer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "device/link_state.h"
 #include "documents/preference_state.h"
 #include "platform/exceptions.h"
@@ -79,6 +83,16 @@ void takeByte(std::size_t& frameStart, char c) {
   if (c == kEtx) frameStart = InBuffer.size();
 }
 
+// Line bytes still to come before the frame now arriving can end: at least
+// this many, since a doubled 16 among them adds one. 0 when no frame is partly in.
+std::size_t bytesToFrameEnd() {
+  const std::size_t start = wholeFramesLength(InBuffer);
+  const std::size_t have = InBuffer.size() - start;
+  if (have == 0) return 0;
+  const std::size_t length = have >= 3 ? byteAt(InBuffer, start + 2) + 6u : 6u;
+  return (length > have ? length - have : 0) + (twinPending ? 1 : 0);
+}
+
 }  // namespace
 
 // The data-arrival event: runs only inside Serial1.Poll, during a wait.
@@ -131,7 +145,7 @@ bool CheckSum(bool testing) {
 }
 
 void Send_Packet() {
-  Trace_Line("     Sent:" + Hex_String(Packet));
+  if (TraceFlag) Trace_Line("     Sent:" + Hex_String(Packet));
   Serial& serial = Window1().Serial1;
   serial.Write(Packet);
   serial.XmitWait();
@@ -147,7 +161,7 @@ bool Receive_Packet(int32_t expected) {
   const auto length = static_cast<std::size_t>(DataLength) + 6;
   if (InBuffer.size() < length) return false;
   Packet = InBuffer.substr(0, length);
-  Trace_Line("Received:" + Hex_String(Packet));
+  if (TraceFlag) Trace_Line("Received:" + Hex_String(Packet));
   InBuffer.erase(0, length);
   if (InBuffer.empty()) DataReceivedFlag = false;
   if (CheckSum(true)) {
@@ -165,11 +179,20 @@ void SetReplyWaitBase(int32_t ticks) { replyWaitBase = ticks; }
 
 void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame) {
   Serial& serial = Window1().Serial1;
+  auto ticksLeft = [&] { return static_cast<int64_t>(limit) - (static_cast<int64_t>(Ticks()) - start); };
   for (;;) {
-    const int64_t left = static_cast<int64_t>(limit) - (static_cast<int64_t>(Ticks()) - start);
+    const int64_t left = ticksLeft();
     if (left <= 0 || (stopOnFrame && DataReceivedFlag)) return;
+    // While a frame is partly in, the rest of it needs its time on the line:
+    // sleeping through that time, rather than waking for every byte, spares a
+    // slow line a wake-up per byte. The last byte is awaited on the line.
+    const std::size_t toCome = bytesToFrameEnd();
+    if (toCome > 1 && serial.Baud > 0) {
+      const int64_t restUs = static_cast<int64_t>(toCome - 1) * 10'000'000 / serial.Baud;
+      std::this_thread::sleep_for(std::chrono::microseconds(std::min(restUs, left * 1'000'000 / 60)));
+    }
     // Poll blocks on the line for at most the time left, in milliseconds.
-    serial.Poll(static_cast<int>(std::min<int64_t>((left * 1000 + 59) / 60, 1 << 30)));
+    serial.Poll(static_cast<int>(std::clamp<int64_t>((ticksLeft() * 1000 + 59) / 60, 1, 1 << 30)));
   }
 }
 
@@ -180,6 +203,10 @@ std::string PreferencePortName() {
 
 void Trace_Line(const std::string& line) {
   if (TraceFlag) TraceArray.push_back(line);
+}
+
+void Trace_Port_Line(const char* prefix) {
+  if (TraceFlag) TraceArray.push_back(prefix + PreferencePortName());
 }
 
 std::string Hex_String(const std::string& bytes) {

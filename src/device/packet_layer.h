@@ -36,7 +36,8 @@ int32_t ReplyWaitBase();
 void SetReplyWaitBase(int32_t ticks);
 
 // Polls Window1's serial line until `limit` ticks have passed since `start`,
-// or, when stopOnFrame is set, until DataReceivedFlag is true.
+// or, when stopOnFrame is set, until DataReceivedFlag is true. While a frame
+// is partly in, it first sleeps through the time its rest needs on the line.
 void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame);
 
 // The name of the port numbered PreferencePort in the system's list, empty
@@ -45,6 +46,9 @@ std::string PreferencePortName();
 
 // Appends a line to the serial trace while TraceFlag is set.
 void Trace_Line(const std::string& line);
+// Appends the prefix and the port's name while TraceFlag is set; the port
+// list is not read otherwise.
+void Trace_Port_Line(const char* prefix);
 
 // Two upper-case hexadecimal digits per byte, no separators.
 std::string Hex_String(const std::string& bytes);

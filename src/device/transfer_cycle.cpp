@@ -1,6 +1,8 @@
 #include "device/transfer_cycle.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <algorithm>
 #include <array>
@@ -116,7 +118,7 @@ bool Begin_Transfer(Transfer t, bool& opened) {
   }
   opened = true;
   serial.Flush();
-  Trace_Line("     Open:" + PreferencePortName());
+  Trace_Port_Line("     Open:");
 
   Set_Waypoint_Record_Type();
   Initialize_Class_Tables();
@@ -159,12 +161,50 @@ void End_Transfer(bool opened) {
   if (opened) {
     w.Serial1.Flush();
     w.Serial1.Close();
-    Trace_Line("    Close:" + PreferencePortName());
+    Trace_Port_Line("    Close:");
   }
   w.Label4->setText(QString());
   w.ProgressBar1->setVisible(false);
   SetApplicationCursor(MouseCursor::Standard);
 }
+
+namespace {
+
+// What the bar showed when it was last painted, whoever asked for the paint
+// (its own setValue paints when it sees a large enough change).
+class PaintedProgress : public QObject {
+ public:
+  int Value = -1;  // -1: not painted since the transfer showed it
+  QString Text;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      auto* bar = static_cast<QProgressBar*>(watched);
+      Value = bar->value();
+      Text = bar->isTextVisible() ? bar->text() : QString();
+    }
+    return false;
+  }
+};
+
+// The bar's watcher, owned by the bar.
+PaintedProgress& paintedProgress(QProgressBar* bar) {
+  static QPointer<PaintedProgress> painted;
+  if (!painted || painted->parent() != bar) {
+    painted = new PaintedProgress;
+    painted->setParent(bar);
+    bar->installEventFilter(painted);
+  }
+  return *painted;
+}
+
+// The filled part of the bar at a value, in pixels of the whole bar, which is
+// at least as wide as the part the style fills.
+int64_t fillAt(const QProgressBar& bar, int64_t value) {
+  const int64_t range = std::max(1, bar.maximum() - bar.minimum());
+  return (value - bar.minimum()) * bar.width() / range;
+}
+
+}  // namespace
 
 void Show_Progress(const char* caption, int32_t maximum) {
   Window1Class& w = Window1();
@@ -172,12 +212,21 @@ void Show_Progress(const char* caption, int32_t maximum) {
   w.ProgressBar1->setValue(0);
   w.ProgressBar1->setMaximum(maximum);
   w.ProgressBar1->setVisible(true);
+  paintedProgress(w.ProgressBar1).Value = -1;
 }
 
 void Advance_Progress() {
   QProgressBar* bar = Window1().ProgressBar1;
   bar->setValue(bar->value() + 1);
-  bar->repaint();
+  // Drawing the bar costs more than taking a record from a fast line, so it is
+  // drawn when what it shows would change: what is on the screen is never more
+  // than a pixel behind, and the last record is always drawn.
+  const PaintedProgress& painted = paintedProgress(bar);
+  const int value = bar->value();
+  if (painted.Value < 0 || fillAt(*bar, painted.Value) != fillAt(*bar, value) ||
+      (bar->isTextVisible() && painted.Text != bar->text()) ||
+      (value >= bar->maximum() && painted.Value != value))
+    bar->repaint();
 }
 
 int32_t Packet_Data_Byte(int32_t k) {

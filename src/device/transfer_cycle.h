@@ -23,7 +23,8 @@ void End_Transfer(bool opened);
 
 // Shows the caption and the bar with the count once it is known.
 void Show_Progress(const char* caption, int32_t maximum);
-// One more record done: the bar advances and is redrawn at once.
+// One more record done: the bar advances and is redrawn at once when its
+// picture changes (a fill at most a pixel behind; the last record always).
 void Advance_Progress();
 
 // Data byte k (from 0) of the frame in Packet, or -1 when the frame has none.

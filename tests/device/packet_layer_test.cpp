@@ -259,6 +259,26 @@ TEST_F(PacketLayer, SendPacketWithTheFlagUpDoesNotPoll) {
   EXPECT_TRUE(DataReceivedFlag);
 }
 
+// While a frame is partly in, the wait sleeps through the time its rest needs
+// on the line; the rest must still be taken, also when that time is longer
+// than what is left of the wait.
+TEST_F(PacketLayer, FrameArrivingInPiecesIsTakenWithinTheWait) {
+  const std::string frame = Frame(35, std::string(200, 'A'));
+  for (int32_t limit : {120, 3}) {  // ticks: longer and shorter than the rest's time at 9600 baud
+    SCOPED_TRACE(limit);
+    InBuffer.clear();
+    DataReceivedFlag = false;
+    Arrive(frame.substr(0, 10));
+    ASSERT_FALSE(DataReceivedFlag);
+    line->Write(frame.substr(10));
+    line->WaitUntilQueued(frame.size() - 10);
+    Poll_Serial_Until(Ticks(), limit, true);
+    EXPECT_TRUE(DataReceivedFlag);
+    EXPECT_TRUE(Receive_Packet(35));
+    EXPECT_EQ(DataLength, 200);
+  }
+}
+
 TEST_F(PacketLayer, TraceLinesOnlyWhileTraceFlagIsSet) {
   for (bool tracing : {true, false}) {
     SCOPED_TRACE(tracing);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -12,6 +14,7 @@
 #include "device/link_state.h"
 #include "device/packet_layer.h"
 #include "device/protocol_table.h"
+#include "device/transfer_cycle.h"
 #include "documents/preference_state.h"
 #include "platform/cursor.h"
 #include "platform/serial.h"
@@ -580,6 +583,45 @@ TEST_F(TransferTest, InformationMenuItemShowsTheReceiversDescription) {
   EXPECT_TRUE(MenuBar1().Choose(GPSSystemInformation()));
   EXPECT_TRUE(presenter.Messages.empty());
   EXPECT_EQ(Window1().Label5->text(), QStringLiteral("Simulated GPS Receiver"));
+}
+
+// Notes the bar's value each time it is painted.
+class PaintLog : public QObject {
+ public:
+  std::vector<int> Values;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Values.push_back(static_cast<QProgressBar*>(watched)->value());
+    return false;
+  }
+};
+
+TEST_F(TransferTest, ProgressBarIsDrawnWhenItsPictureChangesAndAlwaysAtTheEnd) {
+  Window1().show();
+  QApplication::processEvents();
+  QProgressBar* bar = Window1().ProgressBar1;
+  const int width = bar->width();
+  ASSERT_GT(width, 10);
+  // Fewer records than pixels: every record is drawn; many more: about one
+  // draw per pixel, each at most a pixel behind the value.
+  for (int n : {1, 7, width / 2, width * 20 + 3}) {
+    SCOPED_TRACE(n);
+    Show_Progress("Waypoints:", n);
+    PaintLog log;
+    bar->installEventFilter(&log);
+    for (int i = 1; i <= n; ++i) {
+      Advance_Progress();
+      ASSERT_FALSE(log.Values.empty());
+      EXPECT_LE(static_cast<int64_t>(i - log.Values.back()) * width / n, 1) << "record " << i;
+    }
+    bar->removeEventFilter(&log);
+    EXPECT_EQ(bar->value(), n);
+    EXPECT_EQ(log.Values.back(), n);
+    if (n <= width)
+      EXPECT_EQ(static_cast<int>(log.Values.size()), n);
+    else
+      EXPECT_LE(static_cast<int>(log.Values.size()), width + 2);
+  }
+  Window1().hide();
 }
 
 }  // namespace

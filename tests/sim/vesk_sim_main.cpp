@@ -30,8 +30,10 @@ void Usage() {
                "  --route-protocol AXXX A200 or A201 (default A201)\n"
                "  --ext-product-data N  Extended Product Data packets before the list (default 0)\n"
                "  --pace                bytes leave at 9600 baud\n"
+               "  --pace-chunk N        bytes per paced write (default 16; 1 is closest to a real line)\n"
                "  --sessions N          exit after N completed transfers\n"
-               "  --log                 print each frame from the host on stderr at exit\n");
+               "  --log                 print each frame from the host on stderr at exit\n"
+               "  --stats               print the bytes that went on the line each way on stderr at exit\n");
 }
 
 std::vector<std::string> SplitKeys(const std::string& s) {
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
   ReceiverConfig cfg;
   std::string wpt_type = "D108", hdr_type = "D202", route_protocol = "A201", link = "L001", command = "A010";
   int waypoints = 10, routes = 2, points = 3, sessions = 0, ext = 0;
-  bool no_protocols = false, log = false;
+  bool no_protocols = false, log = false, stats = false;
   std::string protocols;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -95,10 +97,14 @@ int main(int argc, char** argv) {
       ext = std::stoi(next());
     else if (a == "--pace")
       cfg.pace_9600 = true;
+    else if (a == "--pace-chunk")
+      cfg.pace_chunk = std::stoi(next());
     else if (a == "--sessions")
       sessions = std::stoi(next());
     else if (a == "--log")
       log = true;
+    else if (a == "--stats")
+      stats = true;
     else {
       Usage();
       return 2;
@@ -139,6 +145,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "host: id %3u size %3zu%s\n", f.id, f.data.size(),
                    f.checksum_ok ? "" : " bad checksum");
     }
+  }
+  if (stats) {
+    // Frames as they went on the line, stuffed; bytes of Garbage faults are not counted.
+    auto line_bytes = [](const std::vector<Frame>& frames) {
+      size_t n = 0;
+      for (const Frame& f : frames) n += EncodeFrame(f.id, f.data).size();
+      return n;
+    };
+    const std::vector<Frame> host = gps.ReceivedFrames(), receiver = gps.SentFrames();
+    std::fprintf(stderr, "line: host %zu bytes in %zu frames, receiver %zu bytes in %zu frames\n",
+                 line_bytes(host), host.size(), line_bytes(receiver), receiver.size());
   }
   for (const Upload& u : gps.Uploads())
     std::fprintf(stderr, "upload: announced %d, accepted %zu, %s\n", u.announced, u.packets.size(),
