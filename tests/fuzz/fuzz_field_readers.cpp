@@ -1,0 +1,115 @@
+// The field readers and the name writer on any record under every waypoint and
+// route header layout.
+//
+// Input: the waypoint type (byte mod 16), the route header type (byte mod 3),
+// a counted name, a counted route header, and the rest as the waypoint record.
+#include <cmath>
+#include <string>
+
+#include "fuzz_support.h"
+#include "records/field_readers.h"
+#include "records/module_state.h"
+#include "records/record_fields.h"
+#include "records/record_layouts.h"
+
+namespace {
+
+using namespace vesk;
+using fuzz::Check;
+
+void Select(std::string_view waypointCode, std::string_view routeCode) {
+  for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), code == waypointCode);
+  for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), code == routeCode);
+  Set_Waypoint_Record_Type();
+  Set_Route_Record_Type();
+}
+
+// Each reader tells the user at most once per call.
+template <typename F>
+auto Once(F read) {
+  const int before = fuzz::Quiet().Messages;
+  auto result = read();
+  Check(fuzz::Quiet().Messages - before <= 1, "a reader shows at most one message");
+  return result;
+}
+
+bool NoTrailingWhiteSpace(const std::string& text) { return text == RightTrim(text); }
+
+void CheckNumber(float value) {
+  Check(value == NoValueMarker || (std::isfinite(value) && std::fabs(value) < 100000.0f),
+        "an elevation or depth is the marker or a plausible number");
+}
+
+void CheckNameWriter(const std::string& record, const std::string& name) {
+  const std::string written = Once([&] { return Put_Waypoint_Name(record, name); });
+  if (written.empty()) return;
+  if (!Wpt_Type_Name_Flag) {
+    const std::string fixed = RightTrim(name);
+    Check(fixed.size() <= 6, "a fixed name is at most 6 bytes");
+    Check(written.size() == record.size(), "a fixed name keeps the record's length");
+    const auto at = static_cast<std::size_t>(Wpt_Type_Name) - 1;
+    Check(written.substr(0, at) == record.substr(0, at) && written.substr(at + 6) == record.substr(at + 6),
+          "a fixed name changes only its own 6 bytes");
+    Check(Get_Waypoint_Name(written) == fixed, "a fixed name reads back as written");
+    return;
+  }
+  Check(Get_Waypoint_Name(written) == RightTrim(UpToNul(name)), "a variable name reads back as written");
+  const VariableString comment =
+      FindVariableString(record, Wpt_Type_Variable_Length_Fields, Wpt_Type_Comment);
+  if (Wpt_Type_Comment_Flag && Wpt_Type_Comment > Wpt_Type_Name && comment.Found())
+    Check(Get_Waypoint_Comment(written) == Get_Waypoint_Comment(record),
+          "writing the name leaves the comment as it was");
+  const VariableString old = FindVariableString(record, Wpt_Type_Variable_Length_Fields, Wpt_Type_Name);
+  const std::size_t tail = record.size() - static_cast<std::size_t>(old.End);
+  Check(written.size() >= tail && written.substr(written.size() - tail) == record.substr(old.End),
+        "the strings after the name follow unchanged");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::StartRecordState();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::Input in(data, size);
+  const auto waypointCode = WaypointRecordTypeCodes[in.Byte() % WaypointRecordTypeCodes.size()];
+  const auto routeCode = RouteHeaderRecordTypeCodes[in.Byte() % RouteHeaderRecordTypeCodes.size()];
+  const std::string name = in.Counted();
+  const std::string header = in.Counted();
+  const std::string record = in.Rest();
+  Select(waypointCode, routeCode);
+  Check(WaypointRecordType == waypointCode && RouteRecordType == routeCode, "the layouts are selected");
+
+  const std::string waypointName = Once([&] { return Get_Waypoint_Name(record); });
+  Check(NoTrailingWhiteSpace(waypointName), "a waypoint name is right-trimmed");
+  if (Wpt_Type_Name_Flag)
+    Check(waypointName.find('\0') == std::string::npos, "a variable name holds no NUL");
+  else
+    Check(waypointName.size() <= 6, "a fixed name is at most 6 bytes");
+
+  const std::string comment = Once([&] { return Get_Waypoint_Comment(record); });
+  if (Wpt_Type_Comment_Flag)
+    Check(comment.find('\0') == std::string::npos, "a variable comment holds no NUL");
+  else
+    Check(comment.size() <= 40, "a fixed comment is at most 40 bytes");
+
+  CheckNumber(Once([&] { return Get_Waypoint_Elevation(record); }));
+  CheckNumber(Once([&] { return Get_Waypoint_Depth(record); }));
+
+  const std::string routeName = Once([&] { return Get_Route_Name(header); });
+  if (Rte_Hdr_Type_Number >= 1) {
+    Check(header.empty() ? routeName.empty()
+                         : routeName == std::to_string(static_cast<uint8_t>(header[Rte_Hdr_Type_Number - 1])),
+          "a route number reads in decimal");
+  } else {
+    Check(NoTrailingWhiteSpace(routeName) && routeName.find('\0') == std::string::npos,
+          "a route name is right-trimmed and ends at its NUL");
+  }
+  const std::string routeComment = Once([&] { return Get_Route_Comment(header); });
+  if (Rte_Hdr_Type_Comment < 1) Check(routeComment.empty(), "only D201 headers have a comment");
+
+  CheckNameWriter(record, name);
+  return 0;
+}
