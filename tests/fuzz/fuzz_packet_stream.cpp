@@ -7,11 +7,13 @@
 //     0-4 feed: a length byte and that many bytes, read by one data-arrival event
 //     5   Receive_Packet(-1);  6 Receive_Packet(next byte)
 //     7   the caller empties InBuffer (as before a product request)
-//   frames (mode bit 0 set): a count byte, that many frames (id byte, length
-//     byte, data), put on the line as a receiver does; then chunk bytes: each
-//     feeds (b & 63) + 1 bytes of the line, and b & 64 takes every frame that
-//     can be taken after it. What the chunks leave is fed at the end. Every
-//     frame must come out whole, in order, and nothing else.
+//   frames (mode bit 0 set): a count byte, that many frames (kind byte, id
+//     byte, counted data, and when kind & 2 counted noise without DLE put
+//     before the frame; kind & 1: a wrong checksum), put on the line as a
+//     receiver does; then chunk bytes: each feeds (b & 63) + 1 bytes of the
+//     line, and b & 64 takes every frame that can be taken after it. What the
+//     chunks leave is fed at the end. Every frame must come out whole, in
+//     order, and nothing else.
 #include <set>
 #include <string>
 #include <vector>
@@ -128,22 +130,33 @@ void Raw(fuzz::Input& in) {
 void Frames(fuzz::Input& in) {
   std::vector<sim::Frame> sent;
   std::string line;
-  std::set<std::size_t> frameEnds;
+  // What a read that ends at a position of the line must do to the flag.
+  enum class At { FrameEnd, InsideFrame, Noise };
+  std::vector<At> at(1, At::Noise);
   const int count = in.Byte() % 16;
   for (int i = 0; i < count; ++i) {
     sim::Frame frame;
+    const uint8_t kind = in.Byte();
     frame.id = in.Byte();
     frame.data = in.Counted();
-    line += sim::EncodeFrame(frame.id, frame.data);
-    frameEnds.insert(line.size());
+    // Noise before the frame: anything but DLE, which would open a frame.
+    std::string noise = (kind & 2) ? in.Counted() : std::string();
+    std::erase(noise, '\x10');
+    frame.checksum_ok = (kind & 1) == 0;
+    const std::string bytes = sim::EncodeFrame(frame.id, frame.data, frame.checksum_ok ? 0 : 1 + kind / 4);
+    line += noise + bytes;
+    at.insert(at.end(), noise.size(), At::Noise);
+    at.insert(at.end(), bytes.size() - 1, At::InsideFrame);
+    at.push_back(At::FrameEnd);
     sent.push_back(frame);
   }
   std::vector<sim::Frame> received;
   Tally tally;
   auto takeAll = [&] {
-    while (Receive(-1, tally)) {
-      Check(static_cast<std::size_t>(DataLength) + 6 == Packet.size(), "a taken frame is whole");
-      received.push_back({static_cast<uint8_t>(PacketID), Packet.substr(3, DataLength), true});
+    for (;;) {
+      const bool ok = Receive(-1, tally);
+      if (LastReceiveOutcome() == ReceiveOutcome::NothingTaken) return;
+      received.push_back({static_cast<uint8_t>(PacketID), Packet.substr(3, DataLength), ok});
     }
   };
   std::size_t pos = 0;
@@ -159,17 +172,19 @@ void Frames(fuzz::Input& in) {
     Feed(line.substr(pos, chunk));
     pos += chunk;
     tally.fed += chunk;
-    if (frameEnds.count(pos))
+    if (at[pos] == At::FrameEnd)
       Check(DataReceivedFlag, "a read that ends with a frame end sets DataReceivedFlag");
-    else
+    else if (at[pos] == At::InsideFrame)
       Check(DataReceivedFlag == flagBefore, "a read that ends inside a frame leaves DataReceivedFlag");
     CheckBufferShape();
     if (take) takeAll();
   }
   takeAll();
-  Check(fuzz::Quiet().Messages == 0, "sound frames bring no message");
+  std::size_t wrong = 0;
+  for (const sim::Frame& frame : sent) wrong += !frame.checksum_ok;
+  Check(fuzz::Quiet().Messages == static_cast<int>(wrong), "each wrong checksum brings one message");
   Check(InBuffer.empty() && !DataReceivedFlag, "every frame is taken");
-  Check(received == sent, "the frames come out as they were sent");
+  Check(received == sent, "the frames come out as they were sent, noise left out");
 }
 
 }  // namespace

@@ -60,12 +60,16 @@ void PacketStream(const fs::path& dir) {
             Counted(EncodeFrame(12, B({7, 0}))) + B({6, 12}));
   // Frames: a download's packets in reads of 5 bytes, taken as they end.
   std::string frames = B({1, 4});
-  frames += B({6}) + Counted(B({254, 0}));
-  frames += B({27}) + Counted(B({3, 0}));
-  frames += B({35}) + Counted(MakeWaypoint("D108", "HOME", 47.5, 8.25, "GATE"));
-  frames += B({12}) + Counted(B({7, 0}));
+  frames += B({0, 6}) + Counted(B({254, 0}));
+  frames += B({0, 27}) + Counted(B({3, 0}));
+  frames += B({0, 35}) + Counted(MakeWaypoint("D108", "HOME", 47.5, 8.25, "GATE"));
+  frames += B({0, 12}) + Counted(B({7, 0}));
   for (int i = 0; i < 40; ++i) frames += B({64 + 4});
   Write(dir, "packet_stream", "download", frames);
+  // Frames: noise before a frame, a wrong checksum, DLE in data and checksum.
+  Write(dir, "packet_stream", "noise_and_bad_checksum",
+        B({1, 3}) + B({2, 6}) + Counted(B({254, 0})) + Counted(B({0, 0xAA, 0x55, 0xFF})) + B({1, 35}) +
+            Counted(B({16, 16})) + B({0, 27}) + Counted(B({0xD3, 0})) + B({3, 7, 19}));
 }
 
 void FieldReaders(const fs::path& dir) {

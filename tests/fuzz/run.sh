@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for SECONDS (default 20) with WORKERS
-# processes per target (default 1), all targets at once. Fails when any target
-# finds a crash, a leak or a sanitizer report; the input that caused it is kept
-# in build-fuzz/runs/<target>/. Usage: run.sh [SECONDS] [WORKERS]
+# processes per target (default 1), all targets (or those named) at once.
+# Fails when any target finds a crash, a leak or a sanitizer report; the input
+# that caused it is kept in build-fuzz/runs/<target>/.
+# Usage: run.sh [SECONDS] [WORKERS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-20}
 workers=${2:-1}
+shift $(($# < 2 ? $# : 2))
 bash tests/fuzz/build.sh >/dev/null
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 targets=(packet_stream field_readers conversions identification)
+(($# == 0)) || targets=("$@")
 pids=()
 logs=()
 for target in "${targets[@]}"; do
