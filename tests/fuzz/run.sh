@@ -21,10 +21,13 @@ logs=()
 for target in "${targets[@]}"; do
   work=build-fuzz/runs/$target
   mkdir -p "$work/corpus"
+  rm -f "$work"/worker-*.log
   cp -n tests/fuzz/corpus/$target/* "$work/corpus/"
   for ((w = 0; w < workers; w++)); do
     log=$work/worker-$w.log
-    build-fuzz/tests/fuzz/fuzz_$target "$work/corpus" -max_total_time="$seconds" -max_len=2048 -timeout=10 \
+    # Every input runs in milliseconds; the long time-out only keeps a paused
+    # machine from counting as a hang.
+    build-fuzz/tests/fuzz/fuzz_$target "$work/corpus" -max_total_time="$seconds" -max_len=2048 -timeout=60 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/" >"$log" 2>&1 &
     pids+=($!)
     logs+=("$log")
@@ -35,13 +38,15 @@ for i in "${!pids[@]}"; do
   if ! wait "${pids[$i]}"; then
     failed=1
     echo "FAILED: ${logs[$i]}"
-    grep -E -A30 "ERROR|Property broken|runtime error" "${logs[$i]}" | head -60
+    grep -E -A30 "ERROR|Property broken|runtime error" "${logs[$i]}" | head -60 || true
   fi
 done
 # Executions and coverage reached, per target.
 for target in "${targets[@]}"; do
-  runs=$(cat build-fuzz/runs/$target/worker-*.log | awk '/stat::number_of_executed_units/ {n += $2} END {print n + 0}')
-  cov=$(cat build-fuzz/runs/$target/worker-*.log | grep -E '^#[0-9]+.*cov:' | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+')
+  files=(build-fuzz/runs/$target/worker-*.log)
+  runs=$(awk '/stat::number_of_executed_units/ {n += $2} END {print n + 0}' "${files[@]}")
+  cov=$(grep -hoE '^#[0-9]+.*cov: [0-9]+ ft: [0-9]+' "${files[@]}" | grep -oE 'cov: [0-9]+ ft: [0-9]+' |
+    sort -k2,2n -k4,4n | tail -1 || true)
   echo "$target: $runs executions, $cov"
 done
 exit "$failed"
