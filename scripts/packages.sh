@@ -3,3 +3,5 @@ BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-serialport-dev qt6-image-formats
   libgtest-dev libgmock-dev libbenchmark-dev)
 # Independent tools that tests use as oracles.
 TEST_PACKAGES=(gpsbabel libxml2-utils xvfb xauth)
+# The compiler and runtime of the libFuzzer targets.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -57,19 +57,9 @@ std::string requestProductData() {
     return "An invalid Ack packet was received from GPS.";
   StartTime = Ticks();
   Poll_Serial_Until(StartTime, PreferenceWaitTime, false);
-  // The product id and software version take the first four data bytes.
-  if (!Receive_Packet(Pid_Product_Data) || DataLength < 4)
+  if (!Receive_Packet(Pid_Product_Data) || Take_Product_Data())
     return "An invalid Product Data packet was received from GPS.";
   return {};
-}
-
-void takeProductData() {
-  ProductID = dataByte(0) | dataByte(1) << 8;
-  SoftwareVersion = static_cast<int16_t>(dataByte(2) | dataByte(3) << 8);
-  // The description ends at its NUL; only the packet's data is searched.
-  const std::string data = Packet.substr(3, static_cast<std::size_t>(DataLength));
-  const std::size_t end = data.find('\0', 4);
-  if (end != std::string::npos) GPSDescription = data.substr(4, end - 4);
 }
 
 enum class Capabilities { List, None, Failed };
@@ -101,9 +91,39 @@ Capabilities awaitCapabilities() {
   }
 }
 
-// Reads the Protocol Array packet in Packet into a new ProtocolTable; true
-// when it fails.
-bool readCapabilityList() {
+// Everything between opening and closing the line; true when it fails.
+bool identify() {
+  for (;;) {
+    const std::string failure = requestProductData();
+    if (failure.empty()) break;
+    if (RetryFlag) {
+      failWith(failure);
+      return true;
+    }
+    RetryFlag = true;
+  }
+  const Capabilities capabilities = awaitCapabilities();
+  if (capabilities == Capabilities::Failed) return true;
+  RetryFlag = false;
+  if (capabilities == Capabilities::None) return Initialize_Device_Protocol();
+  return Read_Protocol_Array();
+}
+
+}  // namespace
+
+bool Take_Product_Data() {
+  // The product id and software version take the first four data bytes.
+  if (DataLength < 4 || Packet.size() < static_cast<std::size_t>(DataLength) + 6) return true;
+  ProductID = dataByte(0) | dataByte(1) << 8;
+  SoftwareVersion = static_cast<int16_t>(dataByte(2) | dataByte(3) << 8);
+  // The description ends at its NUL; only the packet's data is searched.
+  const std::string data = Packet.substr(3, static_cast<std::size_t>(DataLength));
+  const std::size_t end = data.find('\0', 4);
+  if (end != std::string::npos) GPSDescription = data.substr(4, end - 4);
+  return false;
+}
+
+bool Read_Protocol_Array() {
   Initialize_ProtocolTable();
   if (DataLength % 3 != 0) {
     failWith("The A001 Protocol Capability data length is invalid.");
@@ -125,27 +145,6 @@ bool readCapabilityList() {
   }
   return false;
 }
-
-// Everything between opening and closing the line; true when it fails.
-bool identify() {
-  for (;;) {
-    const std::string failure = requestProductData();
-    if (failure.empty()) break;
-    if (RetryFlag) {
-      failWith(failure);
-      return true;
-    }
-    RetryFlag = true;
-  }
-  takeProductData();
-  const Capabilities capabilities = awaitCapabilities();
-  if (capabilities == Capabilities::Failed) return true;
-  RetryFlag = false;
-  if (capabilities == Capabilities::None) return Initialize_Device_Protocol();
-  return readCapabilityList();
-}
-
-}  // namespace
 
 bool Initialize_GPS() {
   RetryFlag = false;

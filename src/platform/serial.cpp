@@ -8,6 +8,7 @@
 #include <QSerialPortInfo>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace vesk {
@@ -114,10 +115,17 @@ void Serial::Poll(int maxMs) {
 }
 
 std::string Serial::ReadAll() {
+  if (!injected_.empty()) {
+    std::string bytes = std::move(injected_.front());
+    injected_.pop_front();
+    return bytes;
+  }
   if (!IsOpen()) return {};
   QByteArray data = device_->readAll();
   return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
+
+void Serial::InjectForTest(const std::string& bytes) { injected_.push_back(bytes); }
 
 void Serial::Flush() {
   if (!IsOpen()) return;

@@ -1,6 +1,7 @@
 #pragma once
 // The serial-port control and the system's list of serial ports.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,9 +69,14 @@ class Serial {
   // The data-arrival event.
   std::function<void()> DataAvailable;
 
+  // Test-only: queues bytes that the next ReadAll returns in place of the
+  // line's, so the data-arrival event can be fed without a port.
+  void InjectForTest(const std::string& bytes);
+
  private:
   SerialPortInfo port_;
   std::unique_ptr<QSerialPort> device_;
+  std::deque<std::string> injected_;
 };
 
 }  // namespace vesk
