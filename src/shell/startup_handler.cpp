@@ -4,8 +4,10 @@
 #include <new>
 
 #include "device/link_state.h"
+#include "device/protocol_table.h"
 #include "documents/preference_state.h"
 #include "platform/serial.h"
+#include "records/default_records.h"
 #include "records/module_state.h"
 #include "records/show_message.h"
 #include "shell/app.h"
@@ -41,6 +43,8 @@ void AppClass::Event_Open() {
 
   StatusText.clear();
   PortCount = SerialPortCount();
+  Initialize_ProtocolTable();
+  Initialize_TemplateTable();
 
   // Placing may run the window's move and resize handlers, which store into
   // the same preferences: take all four first.

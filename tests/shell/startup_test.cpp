@@ -44,6 +44,10 @@ TEST_F(StartupTest, OpenSetsTheStartValues) {
   EXPECT_FALSE(TraceFlag);
   EXPECT_EQ(StatusText, "");
   EXPECT_EQ(PortCount, SerialPortCount());
+  ASSERT_NE(ProtocolTable, nullptr);
+  EXPECT_EQ(ProtocolTable->Count(), 150u);
+  ASSERT_NE(TemplateTable, nullptr);
+  EXPECT_EQ(TemplateTable->Count(), 20u);
   int available = QGuiApplication::primaryScreen()->availableGeometry().width();
   EXPECT_EQ(PreferencesWindowLeft, (available - 380) / 2);
   EXPECT_EQ(PreferencesWindowTop, 90);
