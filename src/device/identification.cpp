@@ -19,8 +19,6 @@ namespace vesk {
 
 namespace {
 
-constexpr int32_t Pid_Ack_Byte = 6;
-constexpr int32_t Pid_Nak_Byte = 21;
 constexpr int32_t Pid_Protocol_Array = 253;
 constexpr int32_t Pid_Product_Rqst = 254;
 constexpr int32_t Pid_Product_Data = 255;
@@ -29,12 +27,6 @@ constexpr int32_t Pid_Ext_Product_Data = 248;
 // A receiver sends a handful of Extended Product Data packets; one that never
 // stops is answered as an invalid packet instead of keeping the line forever.
 constexpr int kMostExtendedProductData = 32;
-
-uint8_t dataByte(int index) { return static_cast<uint8_t>(Packet[3 + static_cast<std::size_t>(index)]); }
-
-std::string twoBytes(int32_t first, int32_t second) {
-  return std::string{static_cast<char>(first), static_cast<char>(second)};
-}
 
 void failWith(const std::string& message) {
   SetApplicationCursor(MouseCursor::Standard);
@@ -53,7 +45,7 @@ std::string requestProductData() {
   if (!Receive_Packet(Pid_Ack_Byte))
     return Packet.size() == 6 ? "The GPS is not responding to commands from your computer."
                               : "An invalid response was received from the GPS.";
-  if (DataLength < 1 || dataByte(0) != Pid_Product_Rqst)
+  if (DataLength < 1 || Packet_Data_Byte(0) != Pid_Product_Rqst)
     return "An invalid Ack packet was received from GPS.";
   StartTime = Ticks();
   Poll_Serial_Until(StartTime, PreferenceWaitTime, false);
@@ -68,7 +60,7 @@ enum class Capabilities { List, None, Failed };
 // or nothing does (no capability list).
 Capabilities awaitCapabilities() {
   RetryFlag = false;
-  Format_Packet(Pid_Ack_Byte, twoBytes(Pid_Product_Data, 0));
+  Format_Packet(Pid_Ack_Byte, Id_Data(Pid_Product_Data));
   int extendedProductData = 0;
   for (;;) {
     Send_Packet();
@@ -79,11 +71,11 @@ Capabilities awaitCapabilities() {
                                extendedProductData < kMostExtendedProductData;
     if (soundExtended) {
       ++extendedProductData;
-      Format_Packet(Pid_Ack_Byte, twoBytes(Pid_Ext_Product_Data, 0));
+      Format_Packet(Pid_Ack_Byte, Id_Data(Pid_Ext_Product_Data));
     } else if (!RetryFlag) {
       RetryFlag = true;
       Window1().Serial1.Flush();
-      Format_Packet(Pid_Nak_Byte, twoBytes(Pid_Protocol_Array, 0));
+      Format_Packet(Pid_Nak_Byte, Id_Data(Pid_Protocol_Array));
     } else {
       failWith("An invalid packet was received from the GPS.");
       return Capabilities::Failed;
@@ -114,8 +106,8 @@ bool identify() {
 bool Take_Product_Data() {
   // The product id and software version take the first four data bytes.
   if (DataLength < 4 || Packet.size() < static_cast<std::size_t>(DataLength) + 6) return true;
-  ProductID = dataByte(0) | dataByte(1) << 8;
-  SoftwareVersion = static_cast<int16_t>(dataByte(2) | dataByte(3) << 8);
+  ProductID = Packet_Data_Byte(0) | Packet_Data_Byte(1) << 8;
+  SoftwareVersion = static_cast<int16_t>(Packet_Data_Byte(2) | Packet_Data_Byte(3) << 8);
   // The description ends at its NUL; only the packet's data is searched.
   const std::string data = Packet.substr(3, static_cast<std::size_t>(DataLength));
   const std::size_t end = data.find('\0', 4);
@@ -131,8 +123,9 @@ bool Read_Protocol_Array() {
   }
   ProtocolTable->SetValue("A001", true);
   for (int entry = 0; entry < DataLength; entry += 3) {
-    const char tag = static_cast<char>(dataByte(entry));
-    const std::string key = Protocol_Key(tag, dataByte(entry + 1) + 256 * dataByte(entry + 2));
+    const char tag = static_cast<char>(Packet_Data_Byte(entry));
+    const std::string key =
+        Protocol_Key(tag, Packet_Data_Byte(entry + 1) + 256 * Packet_Data_Byte(entry + 2));
     if (ProtocolTable->HasKey(key)) {
       ProtocolTable->SetValue(key, true);
     } else if (std::isalpha(static_cast<unsigned char>(tag)) && static_cast<unsigned char>(tag) < 128) {

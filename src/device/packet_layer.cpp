@@ -196,6 +196,13 @@ void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame) {
   }
 }
 
+std::string Id_Data(int32_t value) { return std::string{static_cast<char>(value & 0xFF), '\0'}; }
+
+int32_t Packet_Data_Byte(int32_t k) {
+  if (k < 0 || k >= DataLength || static_cast<std::size_t>(3 + k) >= Packet.size()) return -1;
+  return static_cast<uint8_t>(Packet[static_cast<std::size_t>(3 + k)]);
+}
+
 std::string PreferencePortName() {
   std::optional<SerialPortInfo> port = SerialPortAt(PreferencePort);
   return port ? port->Name : std::string();

@@ -7,6 +7,16 @@
 
 namespace vesk {
 
+// Packet numbers of the Ack and the Nak under every link protocol.
+constexpr int32_t Pid_Ack_Byte = 6;
+constexpr int32_t Pid_Nak_Byte = 21;
+
+// The two data bytes of an Ack, a Nak or a command: value, then 0.
+std::string Id_Data(int32_t value);
+
+// Data byte k (from 0) of the frame in Packet, or -1 when the frame has none.
+int32_t Packet_Data_Byte(int32_t k);
+
 // Leaves the stuffed frame of a packet in Packet, its id in PacketID and the
 // number of data bytes in DataLength. More than 255 data bytes cannot be
 // framed and throw an OutOfBoundsException.

@@ -138,7 +138,7 @@ bool Begin_Transfer(Transfer t, bool& opened) {
     return true;
   }
   if (isRoute(t)) {
-    RouteTransferProtocol = supports("A200") ? "A200" : supports("A201") ? "A201" : "    ";
+    RouteTransferProtocol = Selected_Route_Protocol();
     if (RouteTransferProtocol == "    ") {
       Show_Message(m.noTransferProtocol);
       return true;
@@ -229,11 +229,8 @@ void Advance_Progress() {
     bar->repaint();
 }
 
-int32_t Packet_Data_Byte(int32_t k) {
-  if (k < 0 || k >= DataLength || static_cast<std::size_t>(3 + k) >= Packet.size()) return -1;
-  return static_cast<uint8_t>(Packet[static_cast<std::size_t>(3 + k)]);
+std::string Selected_Route_Protocol() {
+  return supports("A200") ? "A200" : supports("A201") ? "A201" : "    ";
 }
-
-std::string Id_Data(int32_t value) { return std::string{static_cast<char>(value & 0xFF), '\0'}; }
 
 }  // namespace vesk

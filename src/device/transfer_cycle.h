@@ -9,10 +9,6 @@ namespace vesk {
 
 enum class Transfer { ReceiveWaypoints, ReceiveRoutes, SendWaypoints, SendRoutes };
 
-// Packet numbers of the Ack and the Nak under every link protocol.
-constexpr int32_t Pid_Ack_Byte = 6;
-constexpr int32_t Pid_Nak_Byte = 21;
-
 // Runs the steps from identification to the required protocols. Returns true
 // on failure, after its message; opened tells whether the port was opened
 // again (and so must be closed).
@@ -27,10 +23,8 @@ void Show_Progress(const char* caption, int32_t maximum);
 // picture changes (a fill at most a pixel behind; the last record always).
 void Advance_Progress();
 
-// Data byte k (from 0) of the frame in Packet, or -1 when the frame has none.
-int32_t Packet_Data_Byte(int32_t k);
-
-// A two-byte packet body: value, then 0.
-std::string Id_Data(int32_t value);
+// The route protocol that ProtocolTable selects: "A200" before "A201", four
+// spaces when it holds neither.
+std::string Selected_Route_Protocol();
 
 }  // namespace vesk

@@ -128,8 +128,7 @@ void switchRoutesBack() {
   // the document's "A201".
   clearCodesAhead(kRouteProtocols, RouteArrayTransferProtocol);
   Set_Route_Record_Type();
-  bool a200 = ProtocolTable->Lookup("A200", false);
-  RouteTransferProtocol = a200 ? "A200" : ProtocolTable->Lookup("A201", false) ? "A201" : "    ";
+  RouteTransferProtocol = Selected_Route_Protocol();
 }
 
 int32_t chosenTag(QComboBox* menu) { return menu->itemData(menu->currentIndex()).toInt(); }
