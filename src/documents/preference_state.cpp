@@ -7,6 +7,7 @@ int32_t PreferenceWaitTime{};
 std::string PreferenceDocumentFolder{};
 std::string PreferenceUnits{};
 std::string PreferencePositionFormat{};
+bool PreferencePlusMinus{};
 int32_t PreferenceLeft{};
 int32_t PreferenceTop{};
 int32_t PreferenceWidth{};

@@ -13,6 +13,8 @@ extern int32_t PreferenceWaitTime;
 extern std::string PreferenceDocumentFolder;
 extern std::string PreferenceUnits;
 extern std::string PreferencePositionFormat;
+// Positions written with "+"/"-" signs instead of hemisphere letters.
+extern bool PreferencePlusMinus;
 // The main window's content rectangle in screen coordinates.
 extern int32_t PreferenceLeft;
 extern int32_t PreferenceTop;

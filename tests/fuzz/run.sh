@@ -14,7 +14,11 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-targets=(packet_stream field_readers conversions identification)
+targets=()
+for src in tests/fuzz/fuzz_*.cpp; do
+  name=$(basename "$src" .cpp)
+  [[ $name == fuzz_support ]] || targets+=("${name#fuzz_}")
+done
 (($# == 0)) || targets=("$@")
 pids=()
 logs=()
@@ -22,7 +26,7 @@ for target in "${targets[@]}"; do
   work=build-fuzz/runs/$target
   mkdir -p "$work/corpus"
   rm -f "$work"/worker-*.log
-  cp -n tests/fuzz/corpus/$target/* "$work/corpus/"
+  [[ ! -d tests/fuzz/corpus/$target ]] || cp -n tests/fuzz/corpus/$target/* "$work/corpus/"
   for ((w = 0; w < workers; w++)); do
     log=$work/worker-$w.log
     # Every input runs in milliseconds; the long time-out only keeps a paused
