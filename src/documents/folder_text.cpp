@@ -1,8 +1,10 @@
 #include "documents/folder_text.h"
 
+#include <QFontMetrics>
 #include <QList>
 
 #include "platform/text.h"
+#include "shell/preferences_window.h"
 
 namespace vesk {
 
@@ -37,6 +39,13 @@ QString Fit_Folder_Text(const std::string& path, const TextWidth& width, const s
     fitted.prepend(QStringLiteral("..."));
   }
   return fitted;
+}
+
+QString Format_Folder_Text(const std::string& path) {
+  QLabel& label = *PreferencesWindow().Label3;
+  return Fit_Folder_Text(
+      path, [&label](const QString& text) { return QFontMetrics(label.font()).horizontalAdvance(text); },
+      [&label] { return std::max(0, label.width() - 13); });
 }
 
 }  // namespace vesk

@@ -12,6 +12,10 @@ using TextWidth = std::function<int(const QString&)>;
 
 // path's display text within limit pixels, measured by width. The limit is
 // asked anew on every pass.
+// The document folder's text as it fits PreferencesWindow.Label3, measured in
+// the label's own font; opens the preferences window when none is open.
+QString Format_Folder_Text(const std::string& path);
+
 QString Fit_Folder_Text(const std::string& path, const TextWidth& width, const std::function<int()>& limit);
 
 }  // namespace vesk

@@ -5,5 +5,6 @@ namespace vesk {
 int32_t PortCount{};
 int32_t PreferencesWindowLeft{};
 int32_t PreferencesWindowTop{};
+bool PreferenceChangeFlag{};
 
 }  // namespace vesk

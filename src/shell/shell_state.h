@@ -9,5 +9,7 @@ extern int32_t PortCount;
 // Where the preferences window opens during this run; never stored.
 extern int32_t PreferencesWindowLeft;
 extern int32_t PreferencesWindowTop;
+// A setting was changed in the preferences window since it opened.
+extern bool PreferenceChangeFlag;
 
 }  // namespace vesk

@@ -1,0 +1,140 @@
+#include "shell/app_commands.h"
+
+#include <QCoreApplication>
+#include <QRadioButton>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "documents/document_file.h"
+#include "documents/preference_state.h"
+#include "documents/recent_files.h"
+#include "platform/dialogs.h"
+#include "records/module_state.h"
+#include "records/show_message.h"
+#include "shell/menu_bar.h"
+#include "shell/preferences_window.h"
+#include "shell/shell_state.h"
+#include "shell/window1.h"
+
+namespace vesk {
+namespace {
+
+std::vector<std::string> queuedDocuments;
+bool startupDone = false;
+std::string programFolderForTesting;
+
+std::string programFolder() {
+  if (!programFolderForTesting.empty()) return programFolderForTesting;
+  return QCoreApplication::applicationDirPath().toStdString();
+}
+
+bool isDocument(const std::string& path) {
+  // The extension marks a document here, as type and creator codes do on the Mac.
+  static const std::string kEnding = ".Vesk";
+  return path.size() > kEnding.size() && path.compare(path.size() - kEnding.size(), kEnding.size(), kEnding) == 0;
+}
+
+// Loads path; on success it becomes the first recent document. Every attempt
+// ends with all waypoints and routes chosen.
+void openDocument(const std::string& path) {
+  if (!Open_File(path)) {
+    Update_Recent_File(path);
+    Set_Window_Title();
+  }
+  Window1Class& window = Window1();
+  window.RadioButton1->setChecked(false);
+  window.RadioButton2->setChecked(false);
+  window.RadioButton3->setChecked(true);
+}
+
+}  // namespace
+
+void App_Event_OpenDocument(const std::string& path) {
+  // The question comes first, even for a file that then is not opened.
+  if (ChangeFlag && Save_Changes_Prompt()) return;
+  if (path.empty() || !isDocument(path)) return;
+  openDocument(path);
+}
+
+void App_Event_EnableMenuItems() {
+  FileAbout().setEnabled(true);
+  FileOpen().setEnabled(true);
+  MenuItem& recent = FileOpenRecent();
+  if (RecentFileArray.empty()) {
+    recent.setEnabled(false);
+    return;
+  }
+  recent.setEnabled(true);
+  for (int32_t i = 0; i < recent.Count(); ++i) recent.Child(i)->setEnabled(true);
+}
+
+bool App_FileOpen_Action() {
+  if (ChangeFlag && Save_Changes_Prompt()) return true;
+  FileDialogRequest request;
+  request.InitialFolder = PreferenceDocumentFolder;
+  request.Extension = "Vesk";
+  if (std::optional<std::string> path = Presenter().GetOpenFile(request)) openDocument(*path);
+  return true;
+}
+
+bool App_FilePreferences_Action() {
+  PreferencesWindowClass& window = PreferencesWindow();
+  window.move(PreferencesWindowLeft, PreferencesWindowTop);
+  window.show();
+  window.raise();
+  window.activateWindow();
+  return true;
+}
+
+bool App_OpenRecentFileName_Action(int32_t index) {
+  if (ChangeFlag && Save_Changes_Prompt()) return true;
+  if (index < 0 || index >= static_cast<int32_t>(RecentFileArray.size())) return true;
+  const std::string path = RecentFileArray[index];
+  MenuItem* entry = FileOpenRecent().Child(index);
+  const std::string text = entry ? entry->Text() : Shown_File_Name(path);
+  if (path.empty() || path.front() != '/') {
+    Show_Message("Vesk was unable to open " + text + ".");
+    return true;
+  }
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    Show_Message("Vesk was unable to open " + text + ".  The file has been renamed, moved or deleted.");
+    return true;
+  }
+  openDocument(path);
+  return true;
+}
+
+bool App_OpenRecentClearMenu_Action() {
+  RecentFileArray.clear();
+  // With an empty list only the separator and "Clear Menu" remain.
+  Update_Recent_File_Menu();
+  return true;
+}
+
+bool App_HelpUserManual_Action() {
+  const std::string manual = programFolder() + "/User Manual.pdf";
+  std::error_code error;
+  if (std::filesystem::is_regular_file(manual, error)) Presenter().Launch(manual);
+  return true;
+}
+
+void Queue_OpenDocument(const std::string& path) {
+  if (startupDone) {
+    App_Event_OpenDocument(path);
+  } else {
+    queuedDocuments.push_back(path);
+  }
+}
+
+void Open_Queued_Documents() {
+  startupDone = true;
+  std::vector<std::string> paths;
+  paths.swap(queuedDocuments);
+  for (const std::string& path : paths) App_Event_OpenDocument(path);
+}
+
+void SetProgramFolderForTesting(const std::string& folder) { programFolderForTesting = folder; }
+
+}  // namespace vesk

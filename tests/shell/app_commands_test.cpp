@@ -1,0 +1,112 @@
+#include "shell/app_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "documents/preference_state.h"
+#include "documents/recent_files.h"
+#include "records/module_state.h"
+#include "shell/menu_bar.h"
+#include "shell/window1.h"
+#include "support/scripted_presenter.h"
+
+namespace vesk::test {
+namespace {
+
+class AppCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecentFileArray.clear();
+    ChangeFlag = false;
+    Window1().RadioButton1->setChecked(true);
+  }
+  void TearDown() override {
+    RecentFileArray.clear();
+    Update_Recent_File_Menu();
+    ChangeFlag = false;
+    DestroyWindow1();
+  }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string path = dir.path().toStdString() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  QTemporaryDir dir;
+  ScriptedPresenter presenter;
+};
+
+TEST_F(AppCommandsTest, DesktopHandsOverOnlyDocumentsAndAsksAboutChangesFirst) {
+  std::string text = Write("notes.txt", "hello");
+  App_Event_OpenDocument(text);
+  EXPECT_TRUE(presenter.Messages.empty());
+  EXPECT_TRUE(Window1().RadioButton1->isChecked());
+
+  ChangeFlag = true;
+  presenter.Answers.push_back(DialogAnswer::Cancel);
+  App_Event_OpenDocument(Write("trip.Vesk", "damaged"));
+  ASSERT_EQ(presenter.Messages.size(), 1u);  // the question, then nothing
+  EXPECT_TRUE(ChangeFlag);
+  EXPECT_TRUE(RecentFileArray.empty());
+}
+
+TEST_F(AppCommandsTest, DamagedDocumentLeavesTheRecentListAndChoosesAll) {
+  App_Event_OpenDocument(Write("bad.Vesk", "not a document"));
+  EXPECT_EQ(presenter.Messages.size(), 1u);
+  EXPECT_TRUE(RecentFileArray.empty());
+  EXPECT_TRUE(Window1().RadioButton3->isChecked());
+}
+
+TEST_F(AppCommandsTest, OpenDialogStartsInTheDocumentFolderAndCancelChangesNothing) {
+  PreferenceDocumentFolder = dir.path().toStdString() + "/";
+  App_FileOpen_Action();
+  ASSERT_EQ(presenter.FileRequests.size(), 1u);
+  EXPECT_EQ(presenter.FileRequests[0].InitialFolder, PreferenceDocumentFolder);
+  EXPECT_EQ(presenter.FileRequests[0].Extension, "Vesk");
+  EXPECT_TRUE(Window1().RadioButton1->isChecked());
+}
+
+TEST_F(AppCommandsTest, RecentEntryWhoseFileIsGone) {
+  Update_Recent_File(dir.path().toStdString() + "/Alps & Lakes.Vesk");
+  App_OpenRecentFileName_Action(0);
+  EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{
+                                   "Vesk was unable to open Alps && Lakes.  The file has been renamed, moved or deleted."}));
+  EXPECT_EQ(RecentFileArray.size(), 1u);
+
+  RecentFileArray[0] = "relative/path.Vesk";
+  Update_Recent_File_Menu();
+  presenter.Messages.clear();
+  App_OpenRecentFileName_Action(0);
+  EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{"Vesk was unable to open relative/path."}));
+}
+
+TEST_F(AppCommandsTest, ClearMenuAndEnabling) {
+  for (const char* p : {"/a/1.Vesk", "/a/2.Vesk", "/a/3.Vesk"}) Update_Recent_File(p);
+  App_Event_EnableMenuItems();
+  EXPECT_TRUE(FileOpenRecent().isEnabled());
+  EXPECT_EQ(FileOpenRecent().Count(), 5);
+  App_OpenRecentClearMenu_Action();
+  EXPECT_TRUE(RecentFileArray.empty());
+  EXPECT_EQ(FileOpenRecent().Count(), 2);
+  App_Event_EnableMenuItems();
+  EXPECT_FALSE(FileOpenRecent().isEnabled());
+  EXPECT_TRUE(FileOpen().isEnabled());
+  EXPECT_TRUE(FileAbout().isEnabled());
+}
+
+TEST_F(AppCommandsTest, UserManualOpensWhenItIsThere) {
+  SetProgramFolderForTesting(dir.path().toStdString());
+  App_HelpUserManual_Action();
+  EXPECT_TRUE(presenter.Launched.empty());
+  std::string manual = Write("User Manual.pdf", "%PDF-1.4");
+  App_HelpUserManual_Action();
+  EXPECT_EQ(presenter.Launched, (std::vector<std::string>{manual}));
+  SetProgramFolderForTesting("");
+}
+
+}  // namespace
+}  // namespace vesk::test

@@ -1,0 +1,125 @@
+#include "shell/preferences_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <filesystem>
+
+#include "documents/preference_state.h"
+#include "shell/app_commands.h"
+#include "shell/menu_bar.h"
+#include "shell/shell_state.h"
+#include "shell/window1.h"
+#include "support/preference_folder.h"
+#include "support/scripted_presenter.h"
+
+namespace vesk::test {
+namespace {
+
+class PreferencesWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PreferencePositionFormat = "Minutes";
+    PreferencePlusMinus = true;
+    PreferenceUnits = "Statute";
+    PreferenceDocumentFolder = "/home/ann/";
+    PreferenceWaitTime = 30;
+    RecentFileArray.clear();
+  }
+  void TearDown() override {
+    DestroyPreferencesWindow();
+    DestroyWindow1();
+  }
+
+  bool PreferenceFileWritten() const {
+    return std::filesystem::exists(folder.File("com.quarlit.Vesk.plist"));
+  }
+
+  PreferenceFolder folder;
+  ScriptedPresenter presenter;
+};
+
+TEST_F(PreferencesWindowTest, OpensWithTheSettingsAndWritesNothingUnchanged) {
+  PreferencesWindowClass& window = PreferencesWindow();
+  EXPECT_EQ(window.PopupMenu1->currentIndex(), 1);
+  EXPECT_TRUE(window.CheckBox1->isChecked());
+  EXPECT_EQ(window.PopupMenu2->currentIndex(), 2);
+  EXPECT_EQ(window.Label3->text().toStdString(), "/home/ann");
+  EXPECT_EQ(window.Slider1->value(), 30);
+  EXPECT_EQ(window.Label5->text().toStdString(), "30");
+  EXPECT_FALSE(PreferenceChangeFlag);
+  window.close();
+  EXPECT_FALSE(PreferenceFileWritten());
+}
+
+TEST_F(PreferencesWindowTest, PlusAndMinusStepOneTickWithinTheRange) {
+  PreferencesWindowClass& window = PreferencesWindow();
+  QTest::mouseClick(window.Label7, Qt::LeftButton);
+  EXPECT_EQ(window.Slider1->value(), 31);
+  EXPECT_EQ(PreferenceWaitTime, 31);
+  EXPECT_EQ(window.Label5->text().toStdString(), "31");
+  EXPECT_TRUE(PreferenceChangeFlag);
+  DestroyPreferencesWindow();
+
+  const std::pair<int32_t, PressLabel* PreferencesWindowClass::*> bounds[] = {{0, &PreferencesWindowClass::Label6},
+                                                                         {300, &PreferencesWindowClass::Label7}};
+  for (auto [value, label] : bounds) {
+    PreferenceWaitTime = value;
+    PreferencesWindowClass& w = PreferencesWindow();
+    QTest::mouseClick(w.*label, Qt::LeftButton);
+    EXPECT_EQ(PreferenceWaitTime, value);
+    EXPECT_FALSE(PreferenceChangeFlag) << value;
+    DestroyPreferencesWindow();
+  }
+}
+
+TEST_F(PreferencesWindowTest, ChangesTakeEffectAtOnceAndCloseWritesTheFile) {
+  PreferencesWindowClass& window = PreferencesWindow();
+  window.PopupMenu1->setCurrentIndex(2);
+  EXPECT_EQ(PreferencePositionFormat, "Seconds");
+  window.CheckBox1->click();
+  EXPECT_FALSE(PreferencePlusMinus);
+  window.PopupMenu2->setCurrentIndex(1);
+  EXPECT_EQ(PreferenceUnits, "Nautical");
+  window.Slider1->setValue(120);
+  EXPECT_EQ(PreferenceWaitTime, 120);
+  EXPECT_EQ(window.Label5->text().toStdString(), "120");
+  window.close();
+  EXPECT_TRUE(PreferenceFileWritten());
+}
+
+TEST_F(PreferencesWindowTest, FolderChooser) {
+  PreferencesWindowClass& window = PreferencesWindow();
+  window.BevelButton1->click();  // cancelled
+  EXPECT_EQ(PreferenceDocumentFolder, "/home/ann/");
+  EXPECT_FALSE(PreferenceChangeFlag);
+  presenter.Paths.push_back("/data/GPS");
+  window.BevelButton1->click();
+  EXPECT_EQ(PreferenceDocumentFolder, "/data/GPS/");
+  EXPECT_EQ(window.Label3->text().toStdString(), "/data/GPS");
+  EXPECT_TRUE(PreferenceChangeFlag);
+}
+
+TEST_F(PreferencesWindowTest, OpensWhereItWasMovedAndDisablesOpenRecentInFront) {
+  PreferencesWindowLeft = 40;
+  PreferencesWindowTop = 90;
+  App_FilePreferences_Action();
+  PreferencesWindowClass& window = PreferencesWindow();
+  EXPECT_EQ(window.geometry().topLeft(), QPoint(40, 90));
+  window.move(-30, 120);
+  EXPECT_EQ(PreferencesWindowLeft, 0);
+  EXPECT_EQ(PreferencesWindowTop, 120);
+
+  RecentFileArray = {"/a/b.Vesk"};
+  FileOpenRecent().setEnabled(true);
+  window.Event_EnableMenuItems();
+  EXPECT_FALSE(FileOpenRecent().isEnabled());
+}
+
+}  // namespace
+}  // namespace vesk::test
