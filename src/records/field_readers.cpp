@@ -74,9 +74,13 @@ std::string Put_Waypoint_Name(const std::string& record, const std::string& name
     return ReplaceVariableString(record, found, RightTrim(UpToNul(name)));
   }
   std::string fixed = RightTrim(name);
-  if (fixed.size() < FixedNameWidth) fixed.resize(FixedNameWidth, ' ');
+  if (fixed.size() > FixedNameWidth) {
+    Show_Message(NameTooLongForFixedField);
+    return {};
+  }
+  fixed.resize(FixedNameWidth, ' ');
   std::string result = record;
-  if (fixed.size() != FixedNameWidth || !PutFieldBytes(result, Wpt_Type_Name, fixed)) {
+  if (!PutFieldBytes(result, Wpt_Type_Name, fixed)) {
     Show_Message(failure);
     return {};
   }

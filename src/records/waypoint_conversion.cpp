@@ -18,7 +18,6 @@ namespace {
 
 // A packet carries at most 255 data bytes.
 constexpr std::size_t MaxRecordLength = 255;
-constexpr std::size_t FixedNameWidth = 6;
 constexpr std::size_t FixedCommentWidth = 40;
 constexpr uint8_t AirportClass = 0;
 
@@ -182,10 +181,7 @@ bool ConvertOne(const std::string& source, std::size_t i) {
     PutFieldBytes(
         record, Wpt_Type_Class,
         std::string(1, static_cast<char>(f.AviationClass.value_or(UserClass(WaypointRecordTypeTo)))));
-  if (!Wpt_Type_Name_Flag && f.Name.size() > FixedNameWidth) {
-    Show_Message("Waypoint names for this GPS cannot be longer than 6 characters.");
-    return false;
-  }
+  // A name too long for a fixed name field is refused there.
   std::string named = Put_Waypoint_Name(record, RouteFlag ? f.Name : AsciiUpper(f.Name));
   if (named.empty()) return false;
   record = named;
