@@ -161,10 +161,14 @@ bool ConvertWaypoint(const std::string& source, bool linkFollows) {
 bool Convert_Routes(int32_t row) {
   WorkArray2.Clear();
   const int32_t rowCount = RouteArray.RowCount();
+  if (row >= rowCount) {
+    Show_Message("An error occurred while converting a route.  The chosen route was not found.");
+    return true;
+  }
   int32_t first = row < 0 ? 0 : row;
   int32_t last = rowCount - 1;
   if (row >= 0) {
-    last = row < rowCount ? row : rowCount - 1;
+    last = row;
     while (last + 1 < rowCount && RouteArray.Rows[last + 1][0].empty()) ++last;
   }
   int32_t linkCounter = 0;

@@ -197,7 +197,10 @@ bool ConvertOne(const std::string& source, std::size_t i) {
 }  // namespace
 
 bool Convert_Waypoints(int32_t index) {
-  if (index >= 0 && static_cast<std::size_t>(index) >= WaypointArray.size()) return true;
+  if (index >= 0 && static_cast<std::size_t>(index) >= WaypointArray.size()) {
+    Show_Message("An error occurred while converting a waypoint record.  The chosen waypoint was not found.");
+    return true;
+  }
   WorkArray1.resize(index < 0 ? WaypointArray.size() : 1);
   for (std::size_t i = 0; i < WorkArray1.size(); ++i) {
     const std::string& source = WaypointArray[index < 0 ? i : static_cast<std::size_t>(index)];

@@ -167,6 +167,16 @@ TEST_F(RouteConversionTest, OneRouteFromTheMiddle) {
   EXPECT_FALSE(Convert_Routes(6));
   expected = {Header(Nul("3")), Row(Wpt("W1", 1))};
   EXPECT_EQ(WorkArray2.Rows, expected);
+  EXPECT_TRUE(presenter.Texts().empty());
+  // A row past the end is a failure with its message, and nothing is left to send.
+  for (int32_t pastTheEnd : {8, 9}) {
+    presenter.Messages.clear();
+    EXPECT_TRUE(Convert_Routes(pastTheEnd));
+    EXPECT_EQ(presenter.Texts(),
+              std::vector<std::string>{
+                  "An error occurred while converting a route.  The chosen route was not found."});
+    EXPECT_TRUE(WorkArray2.Empty());
+  }
 }
 
 TEST_F(RouteConversionTest, WaypointsAreFoundByExactName) {

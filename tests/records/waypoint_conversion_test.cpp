@@ -237,9 +237,17 @@ TEST_F(WaypointConversionTest, OneRecordOrEveryRecord) {
   EXPECT_EQ(WaypointRecordType, "D103");
   EXPECT_TRUE(ProtocolTable->Value("D103"));
   EXPECT_FALSE(ProtocolTable->Value("D100"));
-  // An index past the end converts nothing.
-  EXPECT_TRUE(Convert_Waypoints(3));
-  EXPECT_EQ(WorkArray1.size(), 3u);
+  EXPECT_TRUE(presenter.Texts().empty());
+  // An index past the end converts nothing and says why.
+  for (int32_t pastTheEnd : {3, 4}) {
+    presenter.Messages.clear();
+    EXPECT_TRUE(Convert_Waypoints(pastTheEnd));
+    EXPECT_EQ(
+        presenter.Texts(),
+        std::vector<std::string>{
+            "An error occurred while converting a waypoint record.  The chosen waypoint was not found."});
+    EXPECT_EQ(WorkArray1.size(), 3u);
+  }
 }
 
 TEST_F(WaypointConversionTest, EmptyDocumentSwitchesNothing) {
