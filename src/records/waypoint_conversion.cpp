@@ -54,12 +54,6 @@ void SelectWaypointLayout(const std::string& off, const std::string& on) {
   Initialize_Class_Tables();
 }
 
-std::string AsciiUpper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 // What is carried from a source record, read under the source layout. A field
 // the record does not hold in full is absent and leaves the default bytes.
 struct SourceFields {
@@ -182,7 +176,7 @@ bool ConvertOne(const std::string& source, std::size_t i) {
         record, Wpt_Type_Class,
         std::string(1, static_cast<char>(f.AviationClass.value_or(UserClass(WaypointRecordTypeTo)))));
   // A name too long for a fixed name field is refused there.
-  std::string named = Put_Waypoint_Name(record, RouteFlag ? f.Name : AsciiUpper(f.Name));
+  std::string named = Put_Waypoint_Name(record, ConvertedWaypointName(f.Name));
   if (named.empty()) return false;
   record = named;
   if (!WriteFields(record, f)) return false;
@@ -196,16 +190,30 @@ bool ConvertOne(const std::string& source, std::size_t i) {
 
 }  // namespace
 
+std::string ConvertedWaypointName(const std::string& name) {
+  std::string converted = Wpt_Type_Name_Flag ? RightTrim(UpToNul(name)) : name;
+  for (char& c : converted)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return converted;
+}
+
 bool Convert_Waypoints(int32_t index) {
   if (index >= 0 && static_cast<std::size_t>(index) >= WaypointArray.size()) {
     Show_Message("An error occurred while converting a waypoint record.  The chosen waypoint was not found.");
     return true;
   }
   WorkArray1.resize(index < 0 ? WaypointArray.size() : 1);
+  const bool sameType = WaypointRecordTypeFrom == WaypointRecordTypeTo;
   for (std::size_t i = 0; i < WorkArray1.size(); ++i) {
     const std::string& source = WaypointArray[index < 0 ? i : static_cast<std::size_t>(index)];
-    if (!ConvertOne(source, i)) return true;
+    // The receiver's own type: rebuilding the record from the default one
+    // would only lose the fields that are not carried.
+    if (sameType)
+      WorkArray1[i] = source;
+    else if (!ConvertOne(source, i))
+      return true;
   }
+  if (sameType && !WorkArray1.empty()) SelectWaypointLayout(WaypointRecordTypeFrom, WaypointRecordTypeTo);
   return false;
 }
 
