@@ -5,14 +5,12 @@
 
 #include "records/module_state.h"
 #include "records/record_fields.h"
+#include "records/record_layouts.h"
 #include "records/show_message.h"
 
 namespace vesk {
 
 namespace {
-
-constexpr std::size_t FixedNameWidth = 6;
-constexpr std::size_t FixedCommentWidth = 40;
 
 // Right-trimmed, then one closing NUL dropped.
 std::string TrimmedDroppingOneNul(const std::string& text) {

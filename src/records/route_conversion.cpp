@@ -26,12 +26,6 @@ void SelectRouteLayout(const std::string& off, const std::string& on) {
   Set_Route_Record_Type();
 }
 
-void SelectWaypointLayout(const std::string& off, const std::string& on) {
-  SwitchRecordTypeCode(off, on);
-  Set_Waypoint_Record_Type();
-  Initialize_Class_Tables();
-}
-
 // The header with text spliced in as its name; nullopt after a failure.
 std::optional<std::string> SpliceName(const std::string& header, const std::string& text) {
   int32_t nul = FindNul(header, Rte_Hdr_Type_Name);

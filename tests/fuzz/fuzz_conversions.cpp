@@ -37,12 +37,6 @@ std::string Upper(std::string text) {
   return text;
 }
 
-void SelectWaypointLayout(const std::string& off, const std::string& on) {
-  SwitchRecordTypeCode(off, on);
-  Set_Waypoint_Record_Type();
-  Initialize_Class_Tables();
-}
-
 // What a successful waypoint conversion must have made of each record: its
 // name, as the target layout reads it, and its position.
 void CheckConvertedWaypoints(int32_t index) {
@@ -60,7 +54,7 @@ void CheckConvertedWaypoints(int32_t index) {
   const std::size_t defaultLength = TemplateTable->Value(WaypointRecordTypeTo).size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& converted = WorkArray1[i];
-    Check(converted.size() <= 255, "a converted record fits in a packet");
+    Check(converted.size() <= MaxRecordLength, "a converted record fits in a packet");
     if (fixedTarget) Check(converted.size() == defaultLength, "a fixed record keeps its length");
   }
   std::vector<std::string> names;
@@ -96,7 +90,7 @@ void CheckConvertedRoutes(int32_t row) {
       ++converted;
       Check(out[1].empty(), "a header row holds one header");
       if (RouteRecordTypeFrom != RouteRecordTypeTo)
-        Check(out[0].size() <= 255, "a made header fits in a packet");
+        Check(out[0].size() <= MaxRecordLength, "a made header fits in a packet");
       continue;
     }
     bool known = link && out[1] == *link;
