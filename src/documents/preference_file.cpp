@@ -158,6 +158,18 @@ QString padded(int32_t n) {
   return QString::fromLatin1(digits);
 }
 
+// A reader turns a CR written as it is into LF; written as a reference it
+// comes back unchanged.
+void writeString(QXmlStreamWriter& w, const char* element, const QString& value) {
+  w.writeStartElement(QString::fromLatin1(element));
+  const QStringList pieces = value.split(QLatin1Char('\r'));
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    if (i > 0) w.writeEntityReference(QStringLiteral("#13"));
+    w.writeCharacters(pieces[i]);
+  }
+  w.writeEndElement();
+}
+
 QByteArray propertyList() {
   QByteArray out;
   QXmlStreamWriter w(&out);
@@ -171,7 +183,7 @@ QByteArray propertyList() {
   w.writeStartElement(QStringLiteral("dict"));
   auto pair = [&](const char* key, const char* element, const QString& value) {
     w.writeTextElement(QStringLiteral("key"), QString::fromLatin1(key));
-    w.writeTextElement(QString::fromLatin1(element), value);
+    writeString(w, element, value);
   };
   pair("DocumentFolder", "string", ToScreenText(PreferenceDocumentFolder));
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("PlusMinus"));
@@ -180,7 +192,7 @@ QByteArray propertyList() {
   pair("PositionFormat", "string", ToScreenText(PreferencePositionFormat));
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("RecentFiles"));
   w.writeStartElement(QStringLiteral("array"));
-  for (const std::string& path : RecentFileArray) w.writeTextElement(QStringLiteral("string"), ToScreenText(path));
+  for (const std::string& path : RecentFileArray) writeString(w, "string", ToScreenText(path));
   w.writeEndElement();
   pair("Units", "string", ToScreenText(PreferenceUnits));
   pair("WaitTime", "integer", QString::number(PreferenceWaitTime));

@@ -3,6 +3,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +59,8 @@ class PreferenceFileTest : public ::testing::Test {
   // Another run's settings, every one unlike its default.
   Preferences Chosen() const {
     return {"/srv/GPS & <Data>/", 3,   true, "Seconds", "Nautical", 250, 100, 200, 420, 312,
-            {"/srv/Alps & Lakes.Vesk", "/srv/<b>/Tour \"1\" 'x'.Vesk", "/home/ann/Zürich.Vesk"}};
+            {"/srv/Alps & Lakes.Vesk", "/srv/<b>/Tour \"1\" 'x'.Vesk", "/home/ann/Zürich.Vesk",
+             "/srv/a\rb\tc\nd]]>.Vesk"}};
   }
   // Puts the file's modification time in the past, so a rewrite shows.
   fs::file_time_type Age(const std::string& path) {
@@ -103,6 +108,36 @@ TEST_F(PreferenceFileTest, WhatIsSavedIsReadBackAndNotWrittenAgain) {
   EXPECT_TRUE(presenter.Texts().empty());
   EXPECT_EQ(ReadBytes(File()), bytes);
   EXPECT_EQ(fs::last_write_time(File()), time);
+}
+
+TEST_F(PreferenceFileTest, AnIndependentPropertyListReaderReadsTheSameValues) {
+  Defaults();
+  Chosen().Apply();
+  Save_Preferences();
+  QProcess python;
+  python.start("python3", {"-c",
+                           "import json, plistlib, sys\n"
+                           "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
+                           "print(json.dumps({'keys': list(d), 'values': d}))",
+                           QString::fromStdString(File())});
+  if (!python.waitForStarted()) GTEST_SKIP() << "python3 is not installed";
+  ASSERT_TRUE(python.waitForFinished());
+  ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  EXPECT_EQ(read["keys"].toArray(), QJsonArray({"DocumentFolder", "PlusMinus", "Port", "PositionFormat",
+                                                "RecentFiles", "Units", "WaitTime", "Window"}));
+  const QJsonObject values = read["values"].toObject();
+  const Preferences chosen = Chosen();
+  QJsonArray recent;
+  for (const std::string& path : chosen.RecentFiles) recent.append(QString::fromStdString(path));
+  EXPECT_EQ(values, QJsonObject({{"DocumentFolder", QString::fromStdString(chosen.DocumentFolder)},
+                                 {"PlusMinus", true},
+                                 {"Port", 3},
+                                 {"PositionFormat", "Seconds"},
+                                 {"RecentFiles", recent},
+                                 {"Units", "Nautical"},
+                                 {"WaitTime", 250},
+                                 {"Window", "0100020004200312"}}));
 }
 
 TEST_F(PreferenceFileTest, ARefusedValueEndsTheReadingAndTheFileIsWrittenAnew) {
