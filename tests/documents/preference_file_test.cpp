@@ -15,7 +15,9 @@
 #include "documents/preference_defaults.h"
 #include "documents/preference_file.h"
 #include "documents/preference_state.h"
+#include "documents/recent_files.h"
 #include "platform/screen_area.h"
+#include "shell/menu_bar.h"
 #include "preference_snapshot.h"
 #include "support/preference_folder.h"
 #include "support/scripted_presenter.h"
@@ -217,6 +219,39 @@ TEST_F(PreferenceFileTest, TheRecentFileArrayIsTakenWholeOrNotAtAll) {
   EXPECT_TRUE(RecentFileArray.empty());
   EXPECT_EQ(PreferencePort, 5);
   EXPECT_TRUE(presenter.Texts().empty());
+}
+
+TEST_F(PreferenceFileTest, OpenRecentFollowsTheListReadAtStartUp) {
+  auto entries = [] {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < FileOpenRecent().Count(); ++i) texts.push_back(FileOpenRecent().Child(i)->Text());
+    return texts;
+  };
+  Get_Preferences();
+  EXPECT_EQ(entries(), (std::vector<std::string>{"-", "Clear Menu"}));
+
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += "<string>/d/Alps &amp; " + std::to_string(i) + ".Vesk</string>";
+  WriteBytes(File(), PropertyList("<key>RecentFiles</key><array>" + ten + "</array>"));
+  Get_Preferences();
+  ASSERT_EQ(FileOpenRecent().Count(), 12);
+  EXPECT_EQ(FileOpenRecent().Child(9)->Text(), "Alps && 9");
+  // A new document keeps the ten: the last drops out.
+  Update_Recent_File("/d/new.Vesk");
+  Save_Preferences();
+  Get_Preferences();
+  ASSERT_EQ(RecentFileArray.size(), 10u);
+  EXPECT_EQ(RecentFileArray.front(), "/d/new.Vesk");
+  EXPECT_EQ(RecentFileArray.back(), "/d/Alps & 8.Vesk");
+}
+
+TEST_F(PreferenceFileTest, AWindowAboveTheMainScreenIsNotStoredAsFourDigits) {
+  Defaults();
+  PreferenceLeft = 100, PreferenceTop = -22, PreferenceWidth = 400;
+  Save_Preferences();
+  EXPECT_NE(ReadBytes(File()).find("<string>0100-02204000312</string>"), std::string::npos);
+  Get_Preferences();
+  EXPECT_EQ(Preferences::Now(), Defaults());
 }
 
 TEST_F(PreferenceFileTest, OtherElementsAndKeysArePassedOver) {

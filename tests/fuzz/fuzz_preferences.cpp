@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* root = mkdtemp(pattern);
   if (!root) std::abort();
   folder = fs::path(root) / "config";
+  std::atexit([] { fs::remove_all(folder.parent_path()); });
   setenv("HOME", root, 1);
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   fuzz::StartApplication();
