@@ -3,6 +3,8 @@
 //
 // Input: a form byte (bit 0 set: the oldest text form "Vesk.txt", clear: the
 // property list), then the file's bytes.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QString>
 #include <cstdlib>
 #include <filesystem>
@@ -68,8 +70,9 @@ bool OneOf(const std::string& value, std::initializer_list<const char*> words) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/vesk-fuzz-prefs-XXXXXX";
-  const char* root = mkdtemp(pattern);
+  // In memory where there is such a folder: every write is synced to disk.
+  std::string pattern = fs::is_directory("/dev/shm") ? "/dev/shm/vesk-fuzz-prefs-XXXXXX" : "/tmp/vesk-fuzz-prefs-XXXXXX";
+  const char* root = mkdtemp(pattern.data());
   if (!root) std::abort();
   folder = fs::path(root) / "config";
   std::atexit([] { fs::remove_all(folder.parent_path()); });
@@ -81,10 +84,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+static void ReadOnce(bool textForm, const std::string& content);
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
   const bool textForm = in.Byte() & 1;
-  const std::string content = in.Rest();
+  ReadOnce(textForm, in.Rest());
+  // Menu entries that the rebuilds removed go when the loop would run.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return 0;
+}
+
+static void ReadOnce(bool textForm, const std::string& content) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path file = folder / (textForm ? "Vesk.txt" : kPreferenceFileName);
@@ -108,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(!textForm && fuzz::Quiet().LastMessage == "An error occurred while reading com.quarlit.Vesk.plist.",
           "only a property list fails, and its message names it");
     Check(ReadBytes(current) == content, "a file that cannot be read is left as it was");
-    return 0;
+    return;
   }
   Check(fs::exists(current) && !fs::exists(folder / "Vesk.txt"), "the text form is replaced by the property list");
 
@@ -116,10 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Snapshot taken = Now();
   bool representable = Representable(taken.DocumentFolder);
   for (const std::string& path : taken.RecentFiles) representable = representable && Representable(path);
-  if (!representable) return 0;
+  if (!representable) return;
   Save_Preferences();
   Get_Preferences();
   Check(fuzz::Quiet().Messages == before, "the program reads what it writes");
   Check(Now() == taken, "the settings survive a round trip");
-  return 0;
+  return;
 }
