@@ -378,6 +378,30 @@ TEST_F(PreferenceFileTest, AFailedWriteLeavesTheEarlierFileAsItWas) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Folder()), fs::directory_iterator()), 1);
 }
 
+TEST_F(PreferenceFileTest, OlderFilesInAFolderThatCannotBeChangedAreReadWhereTheyAre) {
+  WriteBytes(folder.File("com.fendaro.Vesk.plist"), PropertyList("<key>Port</key><integer>2</integer>"));
+  WriteBytes(folder.File("Vesk.txt"), "Port:5\r");
+  fs::permissions(folder.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    WithoutFileOverride guard;
+    // The rename fails: the file is read under its own name, once.
+    Get_Preferences();
+    EXPECT_EQ(PreferencePort, 2);
+    EXPECT_TRUE(presenter.Texts().empty());
+    fs::permissions(folder.Folder(), fs::perms::owner_all);
+    fs::remove(folder.File("com.fendaro.Vesk.plist"));
+    fs::permissions(folder.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+    // The text form stays until the file that replaces it is written.
+    Get_Preferences();
+    EXPECT_EQ(PreferencePort, 5);
+  }
+  fs::permissions(folder.Folder(), fs::perms::owner_all);
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{"An error occurred while writing com.quarlit.Vesk.plist."});
+  EXPECT_TRUE(fs::exists(folder.File("Vesk.txt")));
+  EXPECT_FALSE(fs::exists(File()));
+}
+
 TEST_F(PreferenceFileTest, APreferencesFolderThatCannotBeHadIsReported) {
   WriteBytes(folder.Root() + "/plain", "not a folder");
   setenv("XDG_CONFIG_HOME", (folder.Root() + "/plain/config").c_str(), 1);
