@@ -22,6 +22,7 @@ AppClass::AppClass(int& argc, char** argv) : QApplication(argc, argv) {
   MenuBar = &MenuBar1();
   // Menu items are enabled before a menu shows, and before a key chooses one.
   installEventFilter(this);
+  connect(this, &QCoreApplication::aboutToQuit, this, &AppClass::Event_Close);
 }
 
 AppClass::~AppClass() {
