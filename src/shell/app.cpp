@@ -7,6 +7,7 @@
 
 #include "device/identification.h"
 #include "shell/menu_bar.h"
+#include "shell/unhandled_error.h"
 #include "shell/window1.h"
 
 namespace vesk {
@@ -49,6 +50,12 @@ bool AppClass::eventFilter(QObject* watched, QEvent* event) {
       (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
     MenuBar->RunMenuEnabling();
   return QApplication::eventFilter(watched, event);
+}
+
+bool AppClass::notify(QObject* receiver, QEvent* event) {
+  bool result = false;
+  if (!Run_Guarded([&] { result = QApplication::notify(receiver, event); })) return true;
+  return result;
 }
 
 void AppClass::quitEarly(int status) {
