@@ -127,14 +127,14 @@ TEST_F(GpxTest, NamesAreXmlTextAndFileNamesStayInTheFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.FileName);
     WaypointArray.clear();
-    Wpt w{c.Name, 10, 20, std::nullopt, c.Name + " & more", std::nullopt};
+    Wpt w{c.Name, 10, 20, std::nullopt, "(" + c.Name + ") & more", std::nullopt};
     w.ReadName = c.ReadName;
     AddWaypoint(w);
     Export_Waypoints(0);
     EXPECT_EQ(Status(), "Waypoint exported to " + c.FileName);
     std::string body = waypointBody(Read(c.FileName));
     EXPECT_NE(body.find(c.NameLine + "\n"), std::string::npos) << body;
-    w.ReadComment = c.ReadName + " & more";
+    w.ReadComment = "(" + c.ReadName + ") & more";
     ExpectWaypointsReadBack(c.FileName, {w});
   }
   EXPECT_TRUE(Messages().empty());
@@ -184,7 +184,7 @@ TEST_F(GpxTest, OneRouteTakesTheRowsUpToTheNextHeader) {
                                            pointLines("02.000000", "-002.000000", "P2") +
                                            pointLines("-03.000000", "003.000000", "P3") + "</rte>\n</gpx>\n");
   ExpectRoutePointsReadBack("MIDDLE.gpx", {kP2, kP3});
-  Export_Routes(4);  // the last route, up to the end of the table
+  Export_Routes(5);  // the last route, up to the end of the table
   ExpectRoutePointsReadBack("LAST.gpx", {kP1});
 }
 

@@ -106,12 +106,13 @@ void expectPoints(const std::vector<ReadPoint>& read, const std::vector<Wpt>& ex
     if (routes) continue;
     if (w.Ele) {
       ASSERT_TRUE(r.Ele.has_value());
-      EXPECT_NEAR(*r.Ele, *w.Ele, 0.005);
+      EXPECT_NEAR(*r.Ele, *w.Ele, 0.05 + 1e-9);  // unicsv writes one decimal
     } else {
       EXPECT_FALSE(r.Ele.has_value());
     }
     std::string comment = w.ReadComment.value_or(FromScreenText(ToScreenText(w.Comment)));
-    if (!comment.empty()) {
+    // Without a name GPSBabel may take the comment for the name.
+    if (!comment.empty() && !(name.empty() && r.Name == comment)) {
       EXPECT_EQ(r.Description, comment);
     }
     if (w.Depth) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "records/record_fixture.h"
+#include "support/record_fixture.h"
 
 namespace vesk::test {
 
