@@ -153,10 +153,15 @@ std::optional<std::string> writeGpxFile(const GpxText& gpx) {
   }
 }
 
-void showResult(const std::string& text) { Window1().Label5->setText(ToScreenText(text)); }
-
-std::string counted(int32_t count, const char* one, const char* many) {
-  return Str(count) + " " + (count == 1 ? one : many);
+// Writes the file and shows "Waypoint exported to ..." for one record, or
+// "3 waypoints exported to ..." for all.
+void exportAndReport(const GpxText& gpx, bool one, const char* kind, int32_t count, const char* singular,
+                     const char* plural) {
+  if (gpx.Text.empty()) return;
+  std::optional<std::string> name = writeGpxFile(gpx);
+  if (!name) return;
+  std::string what = one ? std::string(kind) : Str(count) + " " + (count == 1 ? singular : plural);
+  Window1().Label5->setText(ToScreenText(what + " exported to " + *name));
 }
 
 }  // namespace
@@ -253,21 +258,11 @@ GpxText RouteGpxText(int32_t first) {
 }
 
 void Export_Waypoints(int32_t first) {
-  GpxText gpx = WaypointGpxText(first);
-  if (gpx.Text.empty()) return;
-  std::optional<std::string> name = writeGpxFile(gpx);
-  if (!name) return;
-  showResult(first >= 0 ? "Waypoint exported to " + *name
-                        : counted(WaypointCount, "waypoint", "waypoints") + " exported to " + *name);
+  exportAndReport(WaypointGpxText(first), first >= 0, "Waypoint", WaypointCount, "waypoint", "waypoints");
 }
 
 void Export_Routes(int32_t first) {
-  GpxText gpx = RouteGpxText(first);
-  if (gpx.Text.empty()) return;
-  std::optional<std::string> name = writeGpxFile(gpx);
-  if (!name) return;
-  showResult(first >= 0 ? "Route exported to " + *name
-                        : counted(RouteCount, "route", "routes") + " exported to " + *name);
+  exportAndReport(RouteGpxText(first), first >= 0, "Route", RouteCount, "route", "routes");
 }
 
 void SetGpxNamingHookForTesting(std::function<void(const std::string& path)> hook) {

@@ -275,24 +275,22 @@ std::vector<ReadPoint> GpxTest::readBack(const std::string& fileName, bool route
   return points;
 }
 
-void GpxTest::ExpectWaypointsReadBack(const std::string& fileName, const std::vector<Wpt>& expected) {
+void GpxTest::expectReadBack(const std::string& fileName, const std::vector<Wpt>& expected, bool routes) {
   std::string why;
   if (!OraclesAvailable(&why)) {
     std::cout << "[ SKIPPED  ] schema and read-back of " << fileName << ": " << why << "\n";
     return;
   }
   expectValid(fileName);
-  expectPoints(readBack(fileName, false), expected, false, fileName);
+  expectPoints(readBack(fileName, routes), expected, routes, fileName);
+}
+
+void GpxTest::ExpectWaypointsReadBack(const std::string& fileName, const std::vector<Wpt>& expected) {
+  expectReadBack(fileName, expected, false);
 }
 
 void GpxTest::ExpectRoutePointsReadBack(const std::string& fileName, const std::vector<Wpt>& expected) {
-  std::string why;
-  if (!OraclesAvailable(&why)) {
-    std::cout << "[ SKIPPED  ] schema and read-back of " << fileName << ": " << why << "\n";
-    return;
-  }
-  expectValid(fileName);
-  expectPoints(readBack(fileName, true), expected, true, fileName);
+  expectReadBack(fileName, expected, true);
 }
 
 }  // namespace vesk::test

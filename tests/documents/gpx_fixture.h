@@ -69,6 +69,7 @@ class GpxTest : public RecordTest {
  private:
   std::vector<ReadPoint> readBack(const std::string& fileName, bool routes);
   void expectValid(const std::string& fileName);
+  void expectReadBack(const std::string& fileName, const std::vector<Wpt>& expected, bool routes);
   std::set<std::string> checked_;
   uint8_t versions_[3] = {};
   std::string folder_;
