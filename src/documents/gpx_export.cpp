@@ -120,7 +120,7 @@ std::optional<std::string> writeGpxFile(const GpxText& gpx) {
   std::string folder = PreferenceDocumentFolder;
   if (folder.empty() || folder.back() != '/') folder += '/';
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) {
+  if (PreferenceDocumentFolder.empty() || !std::filesystem::is_directory(folder, error)) {
     Show_Message("Vesk is unable to access the " + PreferenceDocumentFolder + " folder.");
     return std::nullopt;
   }

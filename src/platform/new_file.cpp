@@ -18,6 +18,8 @@ std::string withSlash(const std::string& folder) {
 
 }  // namespace
 
+bool NewFile::NamedTemporaryForTesting = false;
+
 NewFile::~NewFile() { discard(); }
 
 void NewFile::discard() {
@@ -32,13 +34,15 @@ void NewFile::discard() {
 bool NewFile::Create(const std::string& folder) {
   discard();
   // An unnamed file leaves nothing behind when the program stops half-way.
-  fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd_ >= 0) {
-    unnamed_ = true;
-    return true;
+  if (!NamedTemporaryForTesting) {
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      unnamed_ = true;
+      return true;
+    }
+    // Folders whose file system has no unnamed files get a hidden temporary name.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   }
-  // Folders whose file system has no unnamed files get a hidden temporary name.
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[40];

@@ -26,6 +26,9 @@ class NewFile {
   // link) is there: Taken when one is, Failed for any other error.
   Naming Name(const std::string& path);
 
+  // Tests: make files as on a file system without unnamed files.
+  static bool NamedTemporaryForTesting;
+
  private:
   void discard();
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <filesystem>
+#include <fstream>
 
 #include "documents/gpx_export.h"
 #include "documents/preference_state.h"
@@ -206,12 +207,17 @@ TEST_F(GpxTest, AllRoutesMakeOneRteEachInTableOrder) {
 }
 
 TEST_F(GpxTest, AMissingFolderIsReportedAndNothingIsWritten) {
-  PreferenceDocumentFolder = Folder() + "gone/";
   AddWaypoint(kAbc);
-  Export_Waypoints(0);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Vesk is unable to access the " + Folder() + "gone/ folder."});
+  { std::ofstream(Folder() + "plain") << "not a folder"; }
+  Foreign.insert("plain");
+  for (const std::string& folder : {Folder() + "gone/", Folder() + "plain/", std::string()}) {
+    presenter.Messages.clear();
+    PreferenceDocumentFolder = folder;
+    Export_Waypoints(0);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Vesk is unable to access the " + folder + " folder."});
+  }
   EXPECT_EQ(Status(), "standing");
-  EXPECT_TRUE(GpxFiles().empty());
+  EXPECT_EQ(GpxFiles(), std::vector<std::string>{"plain"});
 }
 
 // A folder this process cannot create files in: read-only for an ordinary
