@@ -20,17 +20,12 @@ namespace vesk::test {
 
 namespace {
 
-constexpr const char* kSchemaName = "shared/schemas/gpx-1.1-with-gpxx-v3.xsd";
-
-// The schema lies in ../shared beside the project; a worktree may sit a
-// level deeper, so the folders above are tried in turn.
+// The GPX 1.1 schema with Garmin's GpxExtensions v3, kept with the tests so
+// that every run validates against it.
 std::optional<std::string> schemaPath() {
-  for (std::filesystem::path p = std::filesystem::path(VESK_SOURCE_DIR).parent_path(); !p.empty();
-       p = p.parent_path()) {
-    std::filesystem::path candidate = p / kSchemaName;
-    if (std::filesystem::exists(candidate)) return candidate.string();
-    if (p == p.root_path()) break;
-  }
+  std::filesystem::path schema =
+      std::filesystem::path(VESK_SOURCE_DIR) / "tests" / "schemas" / "gpx-1.1-with-gpxx-v3.xsd";
+  if (std::filesystem::exists(schema)) return schema.string();
   return std::nullopt;
 }
 
@@ -130,7 +125,7 @@ bool OraclesAvailable(std::string* why) {
   std::string missing;
   if (QStandardPaths::findExecutable("xmllint").isEmpty()) missing += " xmllint";
   if (QStandardPaths::findExecutable("gpsbabel").isEmpty()) missing += " gpsbabel";
-  if (!schemaPath()) missing += std::string(" ../") + kSchemaName;
+  if (!schemaPath()) missing += " tests/schemas/gpx-1.1-with-gpxx-v3.xsd";
   if (why) *why = "not at hand:" + missing;
   return missing.empty();
 }
