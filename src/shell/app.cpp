@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "device/identification.h"
+#include "shell/about_command.h"
+#include "shell/about_window.h"
+#include "shell/debug_window.h"
 #include "shell/menu_bar.h"
 #include "shell/window1.h"
 
@@ -25,6 +28,8 @@ AppClass::AppClass(int& argc, char** argv) : QApplication(argc, argv) {
 
 AppClass::~AppClass() {
   removeEventFilter(this);
+  DestroyAboutWindow();
+  DestroyDebugWindow();
   DestroyWindow1();
   ReleaseMenuBar1();
   MenuBar = nullptr;
@@ -33,7 +38,7 @@ AppClass::~AppClass() {
 void AppClass::AddMenuHandlers() {
   const std::pair<const char*, MenuHandler> table[] = {
       {"FileOpen", nullptr},
-      {"FileAbout", nullptr},
+      {"FileAbout", [](int32_t) { return FileAbout_Action(); }},
       {"FilePreferences", nullptr},
       {"OpenRecentFileName", nullptr},
       {"HelpUserManual", nullptr},
