@@ -10,6 +10,7 @@
 #include "shell/about_window.h"
 #include "shell/debug_window.h"
 #include "shell/menu_bar.h"
+#include "shell/update_check.h"
 #include "shell/window1.h"
 
 namespace vesk {
@@ -43,7 +44,7 @@ void AppClass::AddMenuHandlers() {
       {"OpenRecentFileName", nullptr},
       {"HelpUserManual", nullptr},
       {"OpenRecentClearMenu", nullptr},
-      {"HelpCheckforUpdate", nullptr},
+      {"HelpCheckforUpdate", [](int32_t) { return HelpCheckforUpdate_Action(); }},
       {"GPSSystemInformation", [](int32_t) { return GPSSystemInformation_Action(); }},
   };
   for (const auto& [name, handler] : table) MenuBar->AddMenuHandler(name, handler);
