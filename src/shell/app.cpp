@@ -10,6 +10,7 @@
 #include "shell/about_window.h"
 #include "shell/debug_window.h"
 #include "shell/menu_bar.h"
+#include "shell/unhandled_error.h"
 #include "shell/update_check.h"
 #include "shell/window1.h"
 
@@ -55,6 +56,12 @@ bool AppClass::eventFilter(QObject* watched, QEvent* event) {
       (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
     MenuBar->RunMenuEnabling();
   return QApplication::eventFilter(watched, event);
+}
+
+bool AppClass::notify(QObject* receiver, QEvent* event) {
+  bool result = false;
+  if (!Run_Guarded([&] { result = QApplication::notify(receiver, event); })) return true;
+  return result;
 }
 
 void AppClass::quitEarly(int status) {

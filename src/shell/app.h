@@ -29,6 +29,8 @@ class AppClass : public QApplication {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Every event's handler runs under the unhandled-error net.
+  bool notify(QObject* receiver, QEvent* event) override;
 
  private:
   void quitEarly(int status);

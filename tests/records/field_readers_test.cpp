@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "record_fixture.h"
+#include "support/record_fixture.h"
 #include "records/record_fields.h"
 #include "records/record_layouts.h"
 

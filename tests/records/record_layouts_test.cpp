@@ -4,7 +4,7 @@
 
 #include <variant>
 
-#include "record_fixture.h"
+#include "support/record_fixture.h"
 
 namespace vesk::test {
 namespace {

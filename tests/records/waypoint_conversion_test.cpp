@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "record_fixture.h"
+#include "support/record_fixture.h"
 #include "records/record_fields.h"
 
 namespace vesk::test {

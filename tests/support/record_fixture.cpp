@@ -1,4 +1,4 @@
-#include "record_fixture.h"
+#include "support/record_fixture.h"
 
 #include <cstring>
 #include <sstream>
