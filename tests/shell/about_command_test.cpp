@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScreen>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,9 +100,14 @@ TEST_F(AboutCommandTest, TheKeysHeldChooseTheJob) {
   }
 }
 
-TEST_F(AboutCommandTest, AboutIsBoundToItsMenuItem) {
+TEST_F(AboutCommandTest, AboutAndTheUpdateCheckAreBoundToTheirItems) {
+  MenuBar1Class& bar = *App().MenuBar;
+  const std::vector<std::string> before = bar.MenuHandlerNames();
   App().AddMenuHandlers();
-  EXPECT_TRUE(App().MenuBar->HasMenuHandler("FileAbout"));
+  EXPECT_TRUE(bar.HasMenuHandler("FileAbout"));
+  EXPECT_TRUE(bar.HasMenuHandler("HelpCheckforUpdate"));
+  for (const std::string& name : bar.MenuHandlerNames())
+    if (std::find(before.begin(), before.end(), name) == before.end()) bar.RemoveMenuHandler(name);
 }
 
 TEST_F(AboutCommandTest, TheTraceSwitchEmptiesTheTraceBothWays) {
