@@ -57,7 +57,8 @@ void AboutWindowClass::_CreateControls0() {
   palette.setColor(QPalette::WindowText, QColor(153, 153, 153));
   Label1->setPalette(palette);
   QFont font = Label1->font();
-  font.setPointSize(13);
+  // Thirteen Mac points: thirteen pixels.
+  font.setPixelSize(13);
   font.setBold(false);
   font.setItalic(false);
   font.setUnderline(false);

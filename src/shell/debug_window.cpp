@@ -34,12 +34,12 @@ std::function<QDateTime()>& testClock() {
 QDateTime now() { return testClock() ? testClock()() : QDateTime::currentDateTime(); }
 
 // The list's font: Courier New where it is installed, else the system's
-// fixed-pitch font.
+// fixed-pitch font; at twelve Mac points, which are twelve pixels.
 QFont listFont() {
   QFont font = QFontDatabase::families().contains(QStringLiteral("Courier New"))
                    ? QFont(QStringLiteral("Courier New"))
                    : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPointSize(12);
+  font.setPixelSize(12);
   return font;
 }
 
@@ -101,7 +101,7 @@ void DebugWindowClass::_CreateControls0() {
   ListBox1->setAttribute(Qt::WA_MacShowFocusRect, false);
 
   QFont buttonFont = font();
-  buttonFont.setPointSize(12);
+  buttonFont.setPixelSize(12);
   PushButton2 = new QPushButton(QStringLiteral("Save"), this);
   PushButton2->setGeometry(551, 449, 69, 20);
   PushButton2->setFont(buttonFont);
