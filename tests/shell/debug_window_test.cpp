@@ -1,5 +1,8 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,6 +176,23 @@ TEST_F(DebugWindowTest, AFolderWithoutWritePermissionIsReportedAndSaveStays) {
   PreferenceDocumentFolder = folder.path().toStdString() + "/";
   DebugWindow().PushButton2_Action();
   EXPECT_FALSE(DebugWindow().PushButton2->isEnabled());
+}
+
+TEST_F(DebugWindowTest, AFailedWriteIsReportedAndLeavesNoFile) {
+  AddRows({{"Vesk", "1.0.0"}, {"Port Count", "0"}});
+  // A file size limit makes the write fail part-way.
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  DebugWindow().PushButton2_Action();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"An error occurred while writing Vesk Debug 20260307 090504."});
+  EXPECT_TRUE(Files().isEmpty()) << "no half-written report under any name";
+  ExpectUnsaved();
 }
 
 TEST_F(DebugWindowTest, CloseEndsTheWindowAndTheNextIsNew) {
