@@ -24,6 +24,8 @@ class AppClass : public QApplication {
   // The first event of the run: start-up values, then the main window placed
   // and shown.
   void Event_Open();
+  // When the run ends: the preference file is written.
+  void Event_Close();
   // Whether the start-up has asked to end the run.
   bool Quitting() const { return quitting_; }
 
