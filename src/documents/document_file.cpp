@@ -1,15 +1,11 @@
 #include "documents/document_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QComboBox>
 #include <QLabel>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "device/protocol_table.h"
 #include "documents/preference_state.h"
@@ -17,6 +13,7 @@
 #include "documents/record_menus.h"
 #include "documents/status_line.h"
 #include "platform/dialogs.h"
+#include "platform/new_file.h"
 #include "platform/popup_menu.h"
 #include "platform/text.h"
 #include "records/class_tables.h"
@@ -91,63 +88,6 @@ std::string documentBytes() {
     }
   }
   return out;
-}
-
-enum class WriteResult { Written, NameTaken, Failed };
-
-bool writeAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A new file of a name no one uses, beside the target; -1 when none can be made.
-int createTemporary(const std::string& path, std::string& temporary) {
-  std::string folder = path.substr(0, path.find_last_of('/') + 1);
-  std::random_device seed;
-  std::mt19937 random(seed());
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-    temporary = folder + "." + fileName(path) + "." + suffix + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// Gives the temporary its name without replacing anything at that name.
-int linkWithoutReplacing(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without that rename: a hard link fails as well when the name is taken.
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
-}
-
-// The document is written whole under a temporary name and only then given
-// its name, so no cut document is ever left under a real name.
-WriteResult writeDocument(const std::string& path, const std::string& bytes) {
-  std::string temporary;
-  int fd = createTemporary(path, temporary);
-  if (fd < 0) return WriteResult::NameTaken;
-  bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  written = (::close(fd) == 0) && written;
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return WriteResult::Failed;
-  }
-  if (linkWithoutReplacing(temporary, path) != 0) {
-    ::unlink(temporary.c_str());
-    return WriteResult::NameTaken;
-  }
-  return WriteResult::Written;
 }
 
 // ---- Reading
@@ -290,15 +230,26 @@ bool Save_File() {
     return true;
   }
 
-  switch (writeDocument(path, documentBytes())) {
-    case WriteResult::NameTaken:
+  // Written whole under no name first, then named where nothing stands: no
+  // cut document ever carries a real name.
+  NewFile file;
+  if (!file.Create(path.substr(0, path.find_last_of('/') + 1))) {
+    Show_Message("Vesk was unable to write to the file " + name + ".");
+    return true;
+  }
+  if (!file.WriteAll(documentBytes())) {
+    Show_Message("An error occurred while writing " + name + ".");
+    return true;
+  }
+  switch (file.Name(path)) {
+    case NewFile::Naming::Named:
+      break;
+    case NewFile::Naming::Taken:
       Show_Message("Vesk was unable to write to the file " + name + ".");
       return true;
-    case WriteResult::Failed:
+    case NewFile::Naming::Failed:
       Show_Message("An error occurred while writing " + name + ".");
       return true;
-    case WriteResult::Written:
-      break;
   }
 
   ChangeFlag = false;

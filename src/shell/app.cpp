@@ -7,6 +7,7 @@
 
 #include "device/identification.h"
 #include "shell/menu_bar.h"
+#include "shell/unhandled_error.h"
 #include "shell/window1.h"
 
 namespace vesk {
@@ -21,6 +22,7 @@ AppClass::AppClass(int& argc, char** argv) : QApplication(argc, argv) {
   MenuBar = &MenuBar1();
   // Menu items are enabled before a menu shows, and before a key chooses one.
   installEventFilter(this);
+  connect(this, &QCoreApplication::aboutToQuit, this, &AppClass::Event_Close);
 }
 
 AppClass::~AppClass() {
@@ -49,6 +51,12 @@ bool AppClass::eventFilter(QObject* watched, QEvent* event) {
       (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
     MenuBar->RunMenuEnabling();
   return QApplication::eventFilter(watched, event);
+}
+
+bool AppClass::notify(QObject* receiver, QEvent* event) {
+  bool result = false;
+  if (!Run_Guarded([&] { result = QApplication::notify(receiver, event); })) return true;
+  return result;
 }
 
 void AppClass::quitEarly(int status) {

@@ -14,6 +14,7 @@
 #include "platform/canvas.h"
 #include "platform/label_color.h"
 #include "platform/popup_menu.h"
+#include "shell/file_export.h"
 #include "shell/menu_bar.h"
 #include "shell/pictures.h"
 
@@ -190,14 +191,14 @@ void Window1Class::_CreateControls0() {
   ProgressBar1->setFocusPolicy(Qt::NoFocus);
   ProgressBar1->hide();
 
-  // Menus run their change handler when the chosen row changes, but never
-  // while rows are filled in (fills keep the menus' signals blocked). The
-  // record-kind buttons act on the user's click.
+  // The menus' change handlers and the record-kind buttons' actions run for
+  // the user's choice (by mouse or key) only: rows filled in or chosen by
+  // code run none of them, the callers set the status line themselves.
   UseRowTagModel(*PopupMenu2);
   UseRowTagModel(*PopupMenu3);
-  connect(PopupMenu1, &QComboBox::currentIndexChanged, this, [this] { PopupMenu1_Change(); });
-  connect(PopupMenu2, &QComboBox::currentIndexChanged, this, [this] { PopupMenu2_Change(); });
-  connect(PopupMenu3, &QComboBox::currentIndexChanged, this, [this] { PopupMenu3_Change(); });
+  connect(PopupMenu1, &QComboBox::activated, this, [this] { PopupMenu1_Change(); });
+  connect(PopupMenu2, &QComboBox::activated, this, [this] { PopupMenu2_Change(); });
+  connect(PopupMenu3, &QComboBox::activated, this, [this] { PopupMenu3_Change(); });
   connect(RadioButton1, &QRadioButton::clicked, this, [this] { RadioButton1_Action(); });
   connect(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2_Action(); });
   connect(RadioButton3, &QRadioButton::clicked, this, [this] { RadioButton3_Action(); });
@@ -213,7 +214,7 @@ void Window1Class::_CreateControls0() {
 void Window1Class::AddMenuHandlers() {
   const std::pair<const char*, MenuHandler> table[] = {
       {kMenuHandlerNames[0], [this](int32_t) { return _FileSaveAs_Action(); }},
-      {kMenuHandlerNames[1], nullptr},
+      {kMenuHandlerNames[1], [](int32_t) { return Window1_FileExport_Action(); }},
   };
   for (const auto& [name, handler] : table) MenuBar1().AddMenuHandler(name, handler);
 }

@@ -13,6 +13,7 @@
 #include "platform/serial.h"
 #include "platform/text.h"
 #include "records/module_state.h"
+#include "shell/file_export.h"
 #include "shell/menu_bar.h"
 #include "shell/pictures.h"
 #include "shell/shell_state.h"
@@ -42,6 +43,7 @@ void Window1Class::Event_Open() {
 
 void Window1Class::Event_EnableMenuItems() {
   if (MenuItem* saveAs = FindMenuItem("FileSaveAs")) saveAs->setEnabled(ChangeFlag);
+  FileExport().setEnabled(Window1_FileExport_Enabled());
 }
 
 void Window1Class::Event_Deactivate() {
