@@ -181,8 +181,10 @@ bool readDocument(DocumentReader& in) {
     uint8_t tag = in.Byte();
     // Rows belong to a route: the first one starts it.
     if (tag > 1 || (r == 0 && tag != 0)) throw Damaged{};
-    if (tag == 0) ++RouteCount;
     std::string bytes = in.Counted();
+    // A header is what starts a route: it is never empty.
+    if (tag == 0 && bytes.empty()) throw Damaged{};
+    if (tag == 0) ++RouteCount;
     if (tag == 0)
       RouteArray.AppendRow(std::move(bytes), {});
     else

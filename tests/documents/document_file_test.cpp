@@ -220,6 +220,7 @@ TEST_F(DocumentFileTest, DamagedAndCutFilesAreRefusedWhole) {
       {"tag 2", file("D108", "A201", "D202", goodRows.substr(0, goodRows.size() - w.size() - 3) + "\x02" +
                                                  Counted(w), 4)},
       {"first row not a header", file("D108", "A201", "D202", "\x01" + Counted(w), 1)},
+      {"an empty header", file("D108", "A201", "D202", goodRows + std::string(1, '\0') + Count(0), 5)},
       {"more after the last row", good + "\x01"},
       {"more after the last waypoint", good.substr(0, waypointsEnd) + "A2"},
   };
