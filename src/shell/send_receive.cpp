@@ -33,7 +33,11 @@ void Window1Class::Canvas2_MouseUp(int32_t, int32_t) {
   Canvas2->Refresh();
   if (ChangeFlag && Save_Changes_Prompt()) return;
   Initialize_File();
-  if (Receive_Waypoints()) return;
+  if (Receive_Waypoints()) {
+    // The standing text speaks of the new empty document, not the one replaced.
+    Set_StatusText("RecordCount");
+    return;
+  }
   if (WaypointCount > 0) {
     Display_Waypoints();
     if (PopupMenu2->count() > 0) PopupMenu2->setCurrentIndex(0);

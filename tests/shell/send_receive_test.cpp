@@ -158,6 +158,8 @@ TEST_F(SendReceiveTest, AFailedWaypointDownloadLeavesTheNewEmptyDocumentAndAsksN
   EXPECT_EQ(RouteRequests(), 0);
   EXPECT_FALSE(w.Canvas1->isEnabled());
   EXPECT_FALSE(ChangeFlag);
+  QTest::mouseClick(w.Label5, Qt::LeftButton);
+  EXPECT_EQ(Status(), "0 waypoints and 0 routes");
 }
 
 TEST_F(SendReceiveTest, SendOneWaypointOneRouteAndAll) {
@@ -187,7 +189,8 @@ TEST_F(SendReceiveTest, SendOneWaypointOneRouteAndAll) {
   w.Label5->setText(QStringLiteral("passing"));
   QTest::keyClick(&w, Qt::Key_A);
   EXPECT_EQ(Status(), "passing");
-  QTest::keyClick(&w, Qt::Key_Escape);
+  w.PopupMenu2->setFocus();
+  QTest::keyClick(w.PopupMenu2, Qt::Key_Escape);
   EXPECT_EQ(Status(), position);
 
   // One route: the middle one, its header and its own rows only.
@@ -214,6 +217,24 @@ TEST_F(SendReceiveTest, SendOneWaypointOneRouteAndAll) {
   EXPECT_EQ(all[uploads].Waypoints(sim::Link::L001), waypoints);
   EXPECT_EQ(all[uploads + 1].RouteItems(sim::Link::L001), routes);
   EXPECT_EQ(Status(), "3 waypoints and 3 routes were sent to the GPS");
+}
+
+TEST_F(SendReceiveTest, AWaypointTheReceiverRejectsStopsTheSend) {
+  StartReceiver(waypoints, routes);
+  Window1Class& w = Window1();
+  Click(w.Canvas2);
+  size_t uploads = gps->Uploads().size();
+  gps->AddFault({Step::RecordAck, FaultKind::Nak, 2, 0});
+  Click(w.Canvas1);  // all: the third waypoint is rejected
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"The GPS has rejected waypoint WP0003."});
+  EXPECT_EQ(gps->Uploads().size(), uploads + 1) << "no route upload follows";
+  EXPECT_EQ(Status(), "2 waypoints and 0 routes were sent to the GPS");
+
+  gps->AddFault({Step::RecordAck, FaultKind::Nak, 0, 0});
+  Click(w.RadioButton1);
+  w.Label5->setText(QStringLiteral("earlier"));
+  Click(w.Canvas1);
+  EXPECT_EQ(Status(), "earlier");
 }
 
 TEST_F(SendReceiveTest, NothingToSendIsToldAndAnEmptyKindMakesSendUnavailable) {
