@@ -96,6 +96,9 @@ TEST_F(DocumentFileTest, SaveWritesTheLayoutWithBigEndianCountsUnderANewName) {
   // Written whole under a temporary name first, and nothing of it left over.
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"Commute.Vesk"});
   EXPECT_FALSE(ChangeFlag);
+  ASSERT_FALSE(RecentFileArray.empty());
+  EXPECT_EQ(RecentFileArray[0], PathOf("Commute.Vesk"));
+  EXPECT_EQ(Window1().windowTitle(), QStringLiteral("Commute"));
   EXPECT_TRUE(presenter.Messages.empty());
   ASSERT_EQ(presenter.FileRequests.size(), 1u);
   EXPECT_EQ(presenter.FileRequests[0].InitialFolder, Folder());
