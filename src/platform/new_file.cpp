@@ -118,4 +118,13 @@ NewFile::Naming NewFile::Name(const std::string& path) {
   return Naming::Named;
 }
 
+NewFileResult WriteNewFile(const std::string& path, const std::string& bytes) {
+  const std::size_t slash = path.rfind('/');
+  NewFile file;
+  if (!file.Create(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1)))
+    return NewFileResult::CannotCreate;
+  if (!file.WriteAll(bytes)) return NewFileResult::WriteFailed;
+  return file.Name(path) == NewFile::Naming::Named ? NewFileResult::Written : NewFileResult::CannotCreate;
+}
+
 }  // namespace vesk

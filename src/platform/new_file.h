@@ -38,4 +38,13 @@ class NewFile {
   bool written_ = false;
 };
 
+enum class NewFileResult {
+  Written,
+  CannotCreate,  // the folder refuses a new file, or the name is taken
+  WriteFailed,   // a write or the close failed; nothing is left behind
+};
+
+// Writes bytes as the new file path, never replacing anything.
+NewFileResult WriteNewFile(const std::string& path, const std::string& bytes);
+
 }  // namespace vesk

@@ -6,8 +6,12 @@
 #include <utility>
 
 #include "device/identification.h"
+#include "shell/about_command.h"
+#include "shell/about_window.h"
+#include "shell/debug_window.h"
 #include "shell/menu_bar.h"
 #include "shell/unhandled_error.h"
+#include "shell/update_check.h"
 #include "shell/window1.h"
 
 namespace vesk {
@@ -27,6 +31,8 @@ AppClass::AppClass(int& argc, char** argv) : QApplication(argc, argv) {
 
 AppClass::~AppClass() {
   removeEventFilter(this);
+  DestroyAboutWindow();
+  DestroyDebugWindow();
   DestroyWindow1();
   ReleaseMenuBar1();
   MenuBar = nullptr;
@@ -35,12 +41,12 @@ AppClass::~AppClass() {
 void AppClass::AddMenuHandlers() {
   const std::pair<const char*, MenuHandler> table[] = {
       {"FileOpen", nullptr},
-      {"FileAbout", nullptr},
+      {"FileAbout", [](int32_t) { return FileAbout_Action(); }},
       {"FilePreferences", nullptr},
       {"OpenRecentFileName", nullptr},
       {"HelpUserManual", nullptr},
       {"OpenRecentClearMenu", nullptr},
-      {"HelpCheckforUpdate", nullptr},
+      {"HelpCheckforUpdate", [](int32_t) { return HelpCheckforUpdate_Action(); }},
       {"GPSSystemInformation", [](int32_t) { return GPSSystemInformation_Action(); }},
   };
   for (const auto& [name, handler] : table) MenuBar->AddMenuHandler(name, handler);
