@@ -90,7 +90,12 @@ class PictureButtonTest : public ShellTest {
     QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(canvas, &event);
   }
-  // A release runs Send or Receive, whose messages are answered here.
+  // A release runs Send or Receive, whose messages are answered here; no
+  // port is chosen, so Receive fails at once.
+  void SetUp() override {
+    ShellTest::SetUp();
+    PreferencePort = -1;
+  }
   test::ScriptedPresenter presenter;
 };
 
