@@ -75,6 +75,7 @@ void Window1Class::Canvas1_MouseUp(int32_t, int32_t) {
       return;
     }
     int32_t h = ChosenRowTag(*PopupMenu3);
+    if (h < 0 || h >= RouteArray.RowCount()) return;
     std::string name = FromScreenText(PopupMenu3->currentText());
     // The route's rows: its header and the rows up to the next header.
     size_t end = static_cast<size_t>(h) + 1;
