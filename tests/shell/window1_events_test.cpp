@@ -1,6 +1,7 @@
 // The main window's activation, moves, and closing with unsaved changes.
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QTest>
 
 #include "documents/preference_state.h"
 #include "platform/canvas.h"
@@ -59,6 +60,20 @@ TEST_F(ShellTest, ClosingWithUnsavedChangesAsksFirst) {
   ChangeFlag = false;
   EXPECT_TRUE(Window1().close());
   EXPECT_EQ(presenter.Messages.size(), 2u);
+}
+
+TEST_F(ShellTest, ThePortChosenByTheUserIsThePreferredPortAtOnce) {
+  int32_t system = SerialPortCount();
+  for (const char* name : {"one", "two", "three"}) AddTestSerialPort(name, std::string("/dev/pts/9") + name);
+  PreferencePort = system;
+  Window1Class& w = Window1();
+  w.show();
+  w.Event_Open();
+  ASSERT_EQ(w.PopupMenu1->currentIndex(), system);
+  w.PopupMenu1->setFocus();
+  QTest::keyClick(w.PopupMenu1, Qt::Key_Down);
+  QTest::keyClick(w.PopupMenu1, Qt::Key_Down);
+  EXPECT_EQ(PreferencePort, system + 2);
 }
 
 }  // namespace
