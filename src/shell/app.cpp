@@ -1,15 +1,19 @@
 #include "shell/app.h"
 
+#include <QFileOpenEvent>
 #include <QKeyEvent>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "device/identification.h"
+#include "platform/text.h"
 #include "shell/about_command.h"
 #include "shell/about_window.h"
+#include "shell/app_commands.h"
 #include "shell/debug_window.h"
 #include "shell/menu_bar.h"
+#include "shell/preferences_window.h"
 #include "shell/unhandled_error.h"
 #include "shell/update_check.h"
 #include "shell/window1.h"
@@ -33,6 +37,7 @@ AppClass::~AppClass() {
   removeEventFilter(this);
   DestroyAboutWindow();
   DestroyDebugWindow();
+  DestroyPreferencesWindow();
   DestroyWindow1();
   ReleaseMenuBar1();
   MenuBar = nullptr;
@@ -40,16 +45,26 @@ AppClass::~AppClass() {
 
 void AppClass::AddMenuHandlers() {
   const std::pair<const char*, MenuHandler> table[] = {
-      {"FileOpen", nullptr},
+      {"FileOpen", [](int32_t) { return App_FileOpen_Action(); }},
       {"FileAbout", [](int32_t) { return FileAbout_Action(); }},
-      {"FilePreferences", nullptr},
-      {"OpenRecentFileName", nullptr},
-      {"HelpUserManual", nullptr},
-      {"OpenRecentClearMenu", nullptr},
+      {"FilePreferences", [](int32_t) { return App_FilePreferences_Action(); }},
+      {"OpenRecentFileName", [](int32_t index) { return App_OpenRecentFileName_Action(index); }},
+      {"HelpUserManual", [](int32_t) { return App_HelpUserManual_Action(); }},
+      {"OpenRecentClearMenu", [](int32_t) { return App_OpenRecentClearMenu_Action(); }},
       {"HelpCheckforUpdate", [](int32_t) { return HelpCheckforUpdate_Action(); }},
       {"GPSSystemInformation", [](int32_t) { return GPSSystemInformation_Action(); }},
   };
   for (const auto& [name, handler] : table) MenuBar->AddMenuHandler(name, handler);
+  MenuBar->ApplicationEnableMenuItems = App_Event_EnableMenuItems;
+}
+
+bool AppClass::event(QEvent* event) {
+  // A document the desktop hands over while the program runs.
+  if (event->type() == QEvent::FileOpen) {
+    Queue_OpenDocument(FromScreenText(static_cast<QFileOpenEvent*>(event)->file()));
+    return true;
+  }
+  return QApplication::event(event);
 }
 
 bool AppClass::eventFilter(QObject* watched, QEvent* event) {

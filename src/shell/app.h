@@ -30,6 +30,7 @@ class AppClass : public QApplication {
   bool Quitting() const { return quitting_; }
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Every event's handler runs under the unhandled-error net.
   bool notify(QObject* receiver, QEvent* event) override;

@@ -4,7 +4,9 @@
 
 #include "records/class_tables.h"
 #include "records/module_state.h"
+#include "platform/text.h"
 #include "shell/app.h"
+#include "shell/app_commands.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
 #include "shell/window1.h"
@@ -39,11 +41,17 @@ int _Main(int& argc, char** argv) {
   _Startup();
   // The start-up handler is the first event the loop delivers; the main
   // window's open handler needs what it reads.
+  std::vector<std::string> documents;
+  for (const QString& argument : AppClass::arguments().mid(1)) documents.push_back(FromScreenText(argument));
   QMetaObject::invokeMethod(
       &app,
-      [] {
+      [documents] {
         App().Event_Open();
-        if (!App().Quitting() && Window1Exists()) Window1().Event_Open();
+        if (App().Quitting() || !Window1Exists()) return;
+        Window1().Event_Open();
+        // Documents named on the command line, as a file manager passes them.
+        for (const std::string& path : documents) Queue_OpenDocument(path);
+        Open_Queued_Documents();
       },
       Qt::QueuedConnection);
   int status = AppClass::exec();
