@@ -31,6 +31,9 @@ void ClearTestSerialPorts();
 // sees exactly the ports it added (none, when it added none).
 void HideSystemSerialPorts(bool hide);
 
+// Whether an open descriptor is the slave side of a pseudo-terminal.
+bool IsPseudoTerminal(int fd);
+
 class Serial {
  public:
   Serial();
@@ -42,7 +45,8 @@ class Serial {
   void SetSerialPort(const SerialPortInfo& port);
   const SerialPortInfo& Port() const { return port_; }
 
-  // Line settings; only 9600 8N1 without handshake is ever used.
+  // Line settings, applied by Open; only 9600 8N1 without handshake and with
+  // DTR low is ever used.
   int32_t Baud = 9600;
   int32_t Bits = 8;
   bool CTS = false;

@@ -52,8 +52,7 @@ std::string commandKey(sim::Command c) { return c == sim::Command::A010 ? "A010"
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InBuffer.clear();
-    DataReceivedFlag = false;
+    Empty_InBuffer();
     RetryFlag = false;
     TraceFlag = false;
     TraceArray.clear();
@@ -595,23 +594,27 @@ class PaintLog : public QObject {
   }
 };
 
-TEST_F(TransferTest, ProgressBarIsDrawnWhenItsPictureChangesAndAlwaysAtTheEnd) {
+// Each record is followed by a wait of the link, in which the window's events
+// run: the bar is painted there when its filled part has grown.
+TEST_F(TransferTest, ProgressBarIsRedrawnWhenItsFillGrows) {
   Window1().show();
   QApplication::processEvents();
   QProgressBar* bar = Window1().ProgressBar1;
   const int width = bar->width();
   ASSERT_GT(width, 10);
   // Fewer records than pixels: every record is drawn; many more: about one
-  // draw per pixel, each at most a pixel behind the value.
+  // draw per pixel, each less than a pixel behind the value.
   for (int n : {1, 7, width / 2, width * 20 + 3}) {
     SCOPED_TRACE(n);
     Show_Progress("Waypoints:", n);
+    QApplication::processEvents();
     PaintLog log;
     bar->installEventFilter(&log);
     for (int i = 1; i <= n; ++i) {
       Advance_Progress();
-      ASSERT_FALSE(log.Values.empty());
-      EXPECT_LE(static_cast<int64_t>(i - log.Values.back()) * width / n, 1) << "record " << i;
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      const int shown = log.Values.empty() ? 0 : log.Values.back();  // 0 was painted before
+      EXPECT_LT(static_cast<int64_t>(i - shown) * width / n, 1) << "record " << i;
     }
     bar->removeEventFilter(&log);
     EXPECT_EQ(bar->value(), n);
