@@ -28,7 +28,7 @@ void sendNak(int32_t id) {
 // The Records packet follows the command's Ack closely; on a real line it may
 // still be on its way when the Ack has been taken.
 bool receiveRecordsPacket() {
-  return Await_Whole_Frame(Ticks(), Reply_Wait()) && Receive_Packet(Pid_Records) && DataLength >= 2;
+  return Await_Whole_Frame(Ticks(), Reply_Wait()) && Receive_Reply(Pid_Records) && DataLength >= 2;
 }
 
 // The opening exchange: the transfer command, its Ack and the Records packet.
@@ -44,7 +44,7 @@ bool openDownload(int32_t command, int32_t& count) {
     const char* failure = nullptr;
     if (!DataReceivedFlag) {
       failure = "The GPS is not communicating with your computer.";
-    } else if (!Receive_Packet(Pid_Ack_Byte)) {
+    } else if (!Receive_Reply(Pid_Ack_Byte)) {
       failure = "Invalid data was received from the GPS.";
     } else if (Packet_Data_Byte(0) != Pid_Command_Data) {
       failure = "An invalid Ack packet was received from GPS.";
@@ -61,7 +61,7 @@ bool openDownload(int32_t command, int32_t& count) {
 
 // The Transfer Complete packet, read once; its Ack goes out without a wait.
 bool closeDownload(int32_t command) {
-  if (!Receive_Packet(Pid_Xfer_Cmplt)) {
+  if (!Receive_Reply(Pid_Xfer_Cmplt)) {
     Show_Message("A Transfer Complete packet was not received from GPS.");
     return true;
   }
@@ -84,7 +84,7 @@ std::string packetData() { return Packet.substr(3, static_cast<std::size_t>(Data
 template <typename Wanted>
 bool receiveRecord(Wanted wanted) {
   for (;;) {
-    const bool sound = Receive_Packet(-1);
+    const bool sound = Receive_Reply(-1);
     if (sound && wanted(PacketID)) return true;
     if (!sound && LastReceiveOutcome() != ReceiveOutcome::Taken) return false;
     if (!Await_Whole_Frame(Ticks(), Reply_Wait())) return false;

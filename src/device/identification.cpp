@@ -41,7 +41,7 @@ std::string requestProductData() {
   Format_Packet(Pid_Product_Rqst, "");
   Send_Packet();
   if (!DataReceivedFlag) return "The GPS is not communicating with your computer.";
-  if (!Receive_Packet(Pid_Ack_Byte))
+  if (!Receive_Reply(Pid_Ack_Byte))
     return Packet.size() == 6 ? "The GPS is not responding to commands from your computer."
                               : "An invalid response was received from the GPS.";
   if (DataLength < 1 || Packet_Data_Byte(0) != Pid_Product_Rqst)
@@ -52,7 +52,7 @@ std::string requestProductData() {
   // baud it follows the Ack by tens of milliseconds): it is awaited within
   // the reply wait.
   Await_Whole_Frame(StartTime, Reply_Wait());
-  if (!Receive_Packet(Pid_Product_Data) || Take_Product_Data())
+  if (!Receive_Reply(Pid_Product_Data) || Take_Product_Data())
     return "An invalid Product Data packet was received from GPS.";
   return {};
 }
@@ -68,7 +68,7 @@ Capabilities awaitCapabilities() {
   for (;;) {
     Send_Packet();
     if (!DataReceivedFlag) return Capabilities::None;
-    if (Receive_Packet(Pid_Protocol_Array)) return Capabilities::List;
+    if (Receive_Reply(Pid_Protocol_Array)) return Capabilities::List;
     const bool soundExtended = PacketID == Pid_Ext_Product_Data &&
                                LastReceiveOutcome() == ReceiveOutcome::Taken &&
                                extendedProductData < kMostExtendedProductData;

@@ -104,6 +104,8 @@ class FrameGatherer {
 
 FrameGatherer gatherer;
 
+bool wholeFrameWaiting() { return InBuffer.size() >= 6 && InBuffer.size() >= byteAt(InBuffer, 2) + 6u; }
+
 // The events of the windows run at most once a tick while the link waits.
 int32_t lastEventsTick = -1;
 
@@ -145,7 +147,7 @@ bool Another_Attempt(const std::string& failure) {
 
 bool Await_Whole_Frame(int32_t start, int32_t limit) {
   for (;;) {
-    if (InBuffer.size() >= 6 && InBuffer.size() >= byteAt(InBuffer, 2) + 6u) {
+    if (wholeFrameWaiting()) {
       DataReceivedFlag = true;
       return true;
     }
@@ -220,6 +222,13 @@ bool Receive_Packet(int32_t expected) {
   }
   lastOutcome = ReceiveOutcome::Taken;
   return expected == -1 || expected == PacketID;
+}
+
+bool Receive_Reply(int32_t expected) {
+  for (;;) {
+    const bool taken = Receive_Packet(expected);
+    if (taken || lastOutcome != ReceiveOutcome::ChecksumWrong || !wholeFrameWaiting()) return taken;
+  }
 }
 
 ReceiveOutcome LastReceiveOutcome() { return lastOutcome; }

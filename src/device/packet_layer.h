@@ -60,6 +60,10 @@ bool Await_Whole_Frame(int32_t start, int32_t limit);
 // The reply wait: PreferenceWaitTime plus the reply wait base.
 int32_t Reply_Wait();
 
+// Receive_Packet, passing over a frame with a wrong checksum while a whole
+// frame waits behind it: damage on the line costs only the damaged frame.
+bool Receive_Reply(int32_t expected);
+
 // What the last Receive_Packet did with InBuffer.
 enum class ReceiveOutcome { NothingTaken, ChecksumWrong, Taken };
 ReceiveOutcome LastReceiveOutcome();

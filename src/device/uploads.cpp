@@ -36,7 +36,7 @@ bool exchange(Sent kind, int32_t id, const std::string& data,
     std::string failure;
     if (!DataReceivedFlag) {
       failure = "The GPS is not communicating with your computer.";
-    } else if (!Receive_Packet(Pid_Ack_Byte)) {
+    } else if (!Receive_Reply(Pid_Ack_Byte)) {
       bool nak = Packet.size() > 1 && static_cast<uint8_t>(Packet[1]) == Pid_Nak_Byte;
       if (nak && kind == Sent::Waypoint)
         failure = "The GPS has rejected waypoint " + name + ".";
