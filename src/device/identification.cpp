@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "device/link_state.h"
 #include "device/packet_layer.h"
@@ -137,7 +138,8 @@ bool Read_Protocol_Array() {
 
 bool Initialize_GPS() {
   RetryFlag = false;
-  if (SerialPortCount() == 0) {
+  const std::vector<SerialPortInfo> ports = SerialPorts();
+  if (ports.empty()) {
     Show_Message(
         "There is no available serial port.  Check that your serial port or USB to serial adapter is "
         "working.");
@@ -146,7 +148,8 @@ bool Initialize_GPS() {
   SetApplicationCursor(MouseCursor::Wait);
   Serial& serial = Window1().Serial1;
   // A port past the end of the list cannot be opened; it fails as such a port.
-  serial.SetSerialPort(SerialPortAt(PreferencePort).value_or(SerialPortInfo{}));
+  const bool listed = PreferencePort >= 0 && static_cast<std::size_t>(PreferencePort) < ports.size();
+  serial.SetSerialPort(listed ? ports[static_cast<std::size_t>(PreferencePort)] : SerialPortInfo{});
   serial.Baud = 9600;
   serial.Bits = 8;
   serial.CTS = false;

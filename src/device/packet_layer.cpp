@@ -21,9 +21,9 @@ namespace {
 constexpr char kDle = 16;
 constexpr char kEtx = 3;
 
-// The longest a wait blocks without running the windows' events: a frame of
-// the screen.
-constexpr int64_t kLongestNapUs = 16'000;
+// The longest a wait blocks without looking at the windows' events: two
+// frames of the screen.
+constexpr int64_t kLongestNapUs = 33'000;
 
 int32_t replyWaitBase = 300;
 ReceiveOutcome lastOutcome = ReceiveOutcome::NothingTaken;
@@ -106,12 +106,15 @@ FrameGatherer gatherer;
 
 bool wholeFrameWaiting() { return InBuffer.size() >= 6 && InBuffer.size() >= byteAt(InBuffer, 2) + 6u; }
 
-// The events of the windows run at most once a tick while the link waits.
-int32_t lastEventsTick = -1;
+// The events of the windows run while the link waits, at most once in
+// kEventsEvery ticks: often enough for a window that paints and answers its
+// desktop, and not so often that they cost the line time.
+constexpr int32_t kEventsEvery = 2;
+int32_t lastEventsTick = -kEventsEvery;
 
 void runLinkEvents() {
   const int32_t now = Ticks();
-  if (now == lastEventsTick) return;
+  if (now - lastEventsTick < kEventsEvery && now >= lastEventsTick) return;
   lastEventsTick = now;
   DoDisplayEvents();
 }
@@ -240,9 +243,10 @@ void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame) {
   Serial& serial = Window1().Serial1;
   auto ticksLeft = [&] { return static_cast<int64_t>(limit) - (static_cast<int64_t>(Ticks()) - start); };
   for (;;) {
-    runLinkEvents();
     const int64_t left = ticksLeft();
     if (left <= 0 || (stopOnFrame && DataReceivedFlag)) return;
+    // Only while waiting: a frame that has come is answered first.
+    runLinkEvents();
     // While a frame is partly in, the rest of it needs its time on the line:
     // sleeping through that time, rather than waking for every byte, spares a
     // slow line a wake-up per byte. The last byte is awaited on the line.

@@ -47,6 +47,8 @@ bool IsPseudoTerminal(int fd) {
 
 int32_t SerialPortCount() { return static_cast<int32_t>(listPorts().size()); }
 
+std::vector<SerialPortInfo> SerialPorts() { return listPorts(); }
+
 std::optional<SerialPortInfo> SerialPortAt(int32_t index) {
   auto ports = listPorts();
   if (index < 0 || static_cast<std::size_t>(index) >= ports.size()) return std::nullopt;

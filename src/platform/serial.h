@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QSerialPort;
 
@@ -20,6 +21,9 @@ struct SerialPortInfo {
 // The system's ports, sorted by system location so that an index stays
 // stable. Ports added for tests come after the system's own.
 int32_t SerialPortCount();
+// The whole list at once: listing the ports reads the system's device tree,
+// which is slow enough to be done once where a caller needs both.
+std::vector<SerialPortInfo> SerialPorts();
 // The port at a 0-based index; nothing past the end of the list.
 std::optional<SerialPortInfo> SerialPortAt(int32_t index);
 
