@@ -21,9 +21,11 @@ namespace {
 constexpr char kDle = 16;
 constexpr char kEtx = 3;
 
-// The longest a wait blocks without looking at the windows' events: two
-// frames of the screen.
-constexpr int64_t kLongestNapUs = 33'000;
+// The longest a wait blocks without looking at the windows' events.
+constexpr int64_t kLongestNapUs = 50'000;
+// The windows' events take a few milliseconds when they paint; they run
+// inside a frame only when its rest needs the line at least this long.
+constexpr int64_t kEventsMarginUs = 10'000;
 
 int32_t replyWaitBase = 300;
 ReceiveOutcome lastOutcome = ReceiveOutcome::NothingTaken;
@@ -108,8 +110,8 @@ bool wholeFrameWaiting() { return InBuffer.size() >= 6 && InBuffer.size() >= byt
 
 // The events of the windows run while the link waits, at most once in
 // kEventsEvery ticks: often enough for a window that paints and answers its
-// desktop, and not so often that they cost the line time.
-constexpr int32_t kEventsEvery = 2;
+// desktop, and not so often that they cost much.
+constexpr int32_t kEventsEvery = 3;
 int32_t lastEventsTick = -kEventsEvery;
 
 void runLinkEvents() {
@@ -242,22 +244,25 @@ void SetReplyWaitBase(int32_t ticks) { replyWaitBase = ticks; }
 void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame) {
   Serial& serial = Window1().Serial1;
   auto ticksLeft = [&] { return static_cast<int64_t>(limit) - (static_cast<int64_t>(Ticks()) - start); };
-  for (;;) {
-    const int64_t left = ticksLeft();
-    if (left <= 0 || (stopOnFrame && DataReceivedFlag)) return;
-    // Only while waiting: a frame that has come is answered first.
-    runLinkEvents();
-    // While a frame is partly in, the rest of it needs its time on the line:
-    // sleeping through that time, rather than waking for every byte, spares a
-    // slow line a wake-up per byte. The last byte is awaited on the line.
+  // While a frame is partly in, the rest of it needs its time on the line:
+  // sleeping through that time, rather than waking for every byte, spares a
+  // slow line a wake-up per byte. The last byte is awaited on the line.
+  auto restOfFrameUs = [&]() -> int64_t {
     const std::size_t toCome = gatherer.BytesToFrameEnd();
-    if (toCome > 1 && serial.Baud > 0) {
-      const int64_t restUs = static_cast<int64_t>(toCome - 1) * 10'000'000 / serial.Baud;
-      std::this_thread::sleep_for(
-          std::chrono::microseconds(std::min({restUs, left * 1'000'000 / 60, kLongestNapUs})));
-    }
-    // Poll blocks on the line for at most the time left, and no longer than
-    // a frame of the screen, so that the windows keep painting.
+    return toCome > 1 && serial.Baud > 0 ? static_cast<int64_t>(toCome - 1) * 10'000'000 / serial.Baud : 0;
+  };
+  for (;;) {
+    if (ticksLeft() <= 0 || (stopOnFrame && DataReceivedFlag)) return;
+    // The windows' events run while nothing arrives, or while the frame
+    // arriving needs the line long enough: a frame is answered first.
+    if (gatherer.BytesToFrameEnd() == 0 || restOfFrameUs() >= kEventsMarginUs) runLinkEvents();
+    const int64_t left = ticksLeft();
+    if (left <= 0) return;
+    const int64_t restUs = restOfFrameUs();
+    if (restUs > 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(std::min({restUs, left * 1'000'000 / 60, kLongestNapUs})));
+    // Poll blocks on the line for at most the time left, and not so long that
+    // the windows' events wait.
     const int64_t blockMs = std::min<int64_t>((ticksLeft() * 1000 + 59) / 60, kLongestNapUs / 1000);
     serial.Poll(static_cast<int>(std::max<int64_t>(blockMs, 1)));
   }
