@@ -85,7 +85,7 @@ bool sendTransferComplete(int32_t command) {
 
 // A record that does not fit one packet is refused before anything is sent.
 bool fitsPacket(const std::string& record, const char* kind, const std::function<std::string()>& nameOf) {
-  if (record.size() <= 255) return true;
+  if (record.size() <= MaxRecordLength) return true;
   Show_Message(std::string("The ") + kind + " " + nameOf() + " is too long to be sent to the GPS.");
   return false;
 }

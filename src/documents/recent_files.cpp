@@ -1,10 +1,70 @@
 #include "documents/recent_files.h"
 
-namespace vesk {
+#include <algorithm>
+#include <vector>
 
-void Update_Recent_File(const std::string&) {}
-void Update_Recent_File_Menu() {}
-void Set_Window_Title() {}
-std::string Shown_File_Name(const std::string& path) { return path; }
+#include "documents/preference_state.h"
+#include "platform/text.h"
+#include "shell/menu_bar.h"
+#include "shell/window1.h"
+
+namespace vesk {
+namespace {
+
+constexpr std::size_t kRecentFileLength = 8;
+const std::string kDocumentEnding = ".Vesk";
+
+// Menu texts show "&&" as one "&".
+std::string DoubleAmpersands(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Shown_File_Name(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() >= kDocumentEnding.size() &&
+      name.compare(name.size() - kDocumentEnding.size(), kDocumentEnding.size(), kDocumentEnding) == 0) {
+    name.erase(name.size() - kDocumentEnding.size());
+  }
+  return name;
+}
+
+void Update_Recent_File(const std::string& path) {
+  auto found = std::find(RecentFileArray.begin(), RecentFileArray.end(), path);
+  if (found != RecentFileArray.end()) {
+    std::rotate(RecentFileArray.begin(), found, found + 1);
+  } else {
+    // The list grows up to eight entries; past that the oldest drops out, also
+    // from a longer list read from the preference file.
+    if (RecentFileArray.size() < kRecentFileLength) RecentFileArray.emplace_back();
+    std::move_backward(RecentFileArray.begin(), RecentFileArray.end() - 1, RecentFileArray.end());
+    RecentFileArray.front() = path;
+  }
+  Update_Recent_File_Menu();
+}
+
+void Update_Recent_File_Menu() {
+  MenuItem& menu = FileOpenRecent();
+  // The separator and "Clear Menu" always stay the last two children.
+  for (int32_t i = menu.Count() - 3; i >= 0; --i) menu.Remove(i);
+  for (std::size_t i = 0; i < RecentFileArray.size(); ++i) {
+    auto* item = new OpenRecentFileName;
+    item->Index = static_cast<int32_t>(i);
+    item->setText(ToScreenText(DoubleAmpersands(Shown_File_Name(RecentFileArray[i]))));
+    menu.Insert(static_cast<int32_t>(i), item);
+  }
+}
+
+void Set_Window_Title() {
+  if (RecentFileArray.empty()) return;
+  Window1().setWindowTitle(ToScreenText(Shown_File_Name(RecentFileArray.front())));
+}
 
 }  // namespace vesk

@@ -5,14 +5,12 @@
 
 #include "records/module_state.h"
 #include "records/record_fields.h"
+#include "records/record_layouts.h"
 #include "records/show_message.h"
 
 namespace vesk {
 
 namespace {
-
-constexpr std::size_t FixedNameWidth = 6;
-constexpr std::size_t FixedCommentWidth = 40;
 
 // Right-trimmed, then one closing NUL dropped.
 std::string TrimmedDroppingOneNul(const std::string& text) {
@@ -74,9 +72,13 @@ std::string Put_Waypoint_Name(const std::string& record, const std::string& name
     return ReplaceVariableString(record, found, RightTrim(UpToNul(name)));
   }
   std::string fixed = RightTrim(name);
-  if (fixed.size() < FixedNameWidth) fixed.resize(FixedNameWidth, ' ');
+  if (fixed.size() > FixedNameWidth) {
+    Show_Message(NameTooLongForFixedField);
+    return {};
+  }
+  fixed.resize(FixedNameWidth, ' ');
   std::string result = record;
-  if (fixed.size() != FixedNameWidth || !PutFieldBytes(result, Wpt_Type_Name, fixed)) {
+  if (!PutFieldBytes(result, Wpt_Type_Name, fixed)) {
     Show_Message(failure);
     return {};
   }

@@ -7,10 +7,14 @@
 
 namespace vesk {
 
+inline constexpr const char* NameTooLongForFixedField =
+    "Waypoint names for this GPS cannot be longer than 6 characters.";
+
 std::string Get_Waypoint_Name(const std::string& record);
 // The route name, or the route number in decimal.
 std::string Get_Route_Name(const std::string& header);
-// The record with the name written in place; the empty string on failure.
+// The record with the name written in place; the empty string on failure,
+// which it has shown (a name longer than a fixed name field among them).
 std::string Put_Waypoint_Name(const std::string& record, const std::string& name);
 std::string Get_Waypoint_Comment(const std::string& record);
 std::string Get_Route_Comment(const std::string& header);

@@ -8,83 +8,62 @@ namespace vesk {
 
 namespace {
 
-// One waypoint type's layout: byte positions, string ordinals of the variable
-// part where the matching flag is set (and for address, cross road and link),
-// 0 for no such field.
-struct WaypointLayout {
-  std::string_view Code;
-  int32_t Name;
-  bool NameFlag;
-  int32_t Position;
-  int32_t Comment;
-  bool CommentFlag;
-  int32_t Symbol;
-  bool SymbolFlag;
-  int32_t Elevation;
-  bool ElevationFlag;
-  int32_t Depth;
-  int32_t Class;
-  int32_t State;
-  int32_t CountryCode;
-  int32_t City;
-  bool CityFlag;
-  int32_t Facility;
-  bool FacilityFlag;
-  int32_t ETE;
-  int32_t VariableLengthFields;
-  int32_t Distance;
-  int32_t Display;
-  int32_t DisplayAndColor;
-  int32_t Color;
-  int32_t Subclass;
-  bool SubclassFlag;
-  int32_t Attribute;
-  int32_t DataPacket;
-  int32_t Temperature;
-  int32_t Timestamp;
-  int32_t Category;
-  int32_t Address;
-  int32_t Crossroad;
-  int32_t Link;
-};
+// The class tables' entries. D109 and D110 number their classes as D108
+// does, D155 as D152.
+// clang-format off
+constexpr ClassEntry D106Entries[] = {{0, "User"}};
+constexpr ClassEntry D108Entries[] = {
+    {0, "User"}, {64, "Aviation Airport"}, {65, "Aviation Intersection"}, {66, "Aviation NDB"}, {67, "Aviation VOR"},
+    {68, "Aviation Airport Runway"}, {69, "Aviation Airport Intersection"}, {70, "Aviation Airport NDB"},
+    {128, "Map Point"}, {129, "Map Area"}, {130, "Map Intersection"}, {131, "Map Address"}, {132, "Map Line"}};
+constexpr ClassEntry D150Entries[] = {
+    {0, "Airport"}, {1, "Intersection"}, {2, "NDB"}, {3, "VOR"}, {4, "User"}, {5, "Airport Runway Threshold"},
+    {6, "Airport Intersection"}, {7, "Locked"}};
+constexpr ClassEntry D151Entries[] = {{0, "Airport"}, {1, "VOR"}, {2, "User"}, {3, "Locked"}};
+constexpr ClassEntry D152Entries[] = {
+    {0, "Airport"}, {1, "Intersection"}, {2, "NDB"}, {3, "VOR"}, {4, "User"}, {5, "Locked"}};
+constexpr ClassEntry D154Entries[] = {
+    {0, "Airport"}, {1, "Intersection"}, {2, "NDB"}, {3, "VOR"}, {4, "User"}, {5, "Airport Runway Threshold"},
+    {6, "Airport Intersection"}, {7, "Airport NDB"}, {8, "User Symbol-only"}, {9, "Locked"}};
+// clang-format on
+
+constexpr WaypointClasses NoClasses = {nullptr, {}, 0};
 
 constexpr bool F = false;
 constexpr bool T = true;
+constexpr SymbolKind None = SymbolKind::None;
+constexpr SymbolKind Code1 = SymbolKind::Code1;
+constexpr SymbolKind Index = SymbolKind::Index;
+constexpr SymbolKind Code2 = SymbolKind::Code2;
 
 // clang-format off
-constexpr WaypointLayout WaypointLayouts[] = {
-  // code  name     pos cmt     sym      elev     dep cls stt ctry city    fac     ete vlf dist dsp d&c col sub    att pkt tmp tim cat adr crs lnk
-  {"D100", 1, F,  7, 19, F,   0, F,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0,  0,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-  {"D101", 1, F,  7, 19, F,  63, F,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0, 59,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-  {"D102", 1, F,  7, 19, F,  63, T,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0, 59,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-  {"D103", 1, F,  7, 19, F,  59, F,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0,  0, 60, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-  {"D104", 1, F,  7, 19, F,  63, T,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0, 59, 65, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-  {"D105", 1, T,  1,  0, F,   9, T,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0, 11,  0,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-  {"D106", 1, T, 15,  0, F,  23, T,   0, F,  0,   1,  0,   0,  0, F,  0, F,  0, 25,  0,  0, 0,  0, 2, F,  0, 0,  0,  0,  0, 0, 0, 2},
-  {"D107", 1, F,  7, 19, F,  59, F,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0, 61, 60, 0, 65, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-  {"D108", 1, T, 25,  2, T,   5, T,  33, T, 37,   1, 45,  47,  4, T,  3, T,  0, 49, 41,  3, 0,  2, 7, T,  4, 0,  0,  0,  0, 5, 6, 0},
-  {"D109", 1, T, 25,  2, T,   5, T,  33, T, 37,   2, 45,  47,  4, T,  3, T, 49, 53, 41,  0, 3,  0, 7, T,  4, 1,  0,  0,  0, 5, 6, 0},
-  {"D110", 1, T, 25,  2, T,   5, T,  33, T, 37,   2, 45,  47,  4, T,  3, T, 49, 63, 41,  0, 3,  0, 7, T,  4, 1, 53, 57, 61, 5, 6, 0},
-  {"D150", 1, F, 10, 76, F,   0, F,  18, F,  0,   9, 44,   7, 20, F, 46, F,  0,  0,  0,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-  {"D151", 1, F,  7, 19, F,   0, F, 119, F,  0, 124, 117, 121, 93, F, 63, F,  0,  0, 59,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-  {"D152", 1, F,  7, 19, F,   0, F, 119, F,  0, 124, 117, 121, 93, F, 63, F,  0,  0, 59,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-  {"D154", 1, F,  7, 19, F, 125, T, 119, F,  0, 124, 117, 121, 93, F, 63, F,  0,  0, 59,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-  {"D155", 1, F,  7, 19, F, 125, T, 119, F,  0, 124, 117, 121, 93, F, 63, F,  0,  0, 59, 127, 0, 0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0},
-};
+constexpr std::array<WaypointTypeFacts, 16> WaypointTypeTable = {{
+  // code  name     pos cmt     sym      elev     dep cls stt ctry city    fac     ete vlf dist dsp d&c col sub    att pkt tmp tim cat adr crs lnk   symbol kind, classes (table, entries, user class), aviation classes
+  {{"D100", 1, F,  7, 19, F,   0, F,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0,  0,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, None,  NoClasses, F},
+  {{"D101", 1, F,  7, 19, F,  63, F,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0, 59,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, Code1, NoClasses, F},
+  {{"D102", 1, F,  7, 19, F,  63, T,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0, 59,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, Code2, NoClasses, F},
+  {{"D103", 1, F,  7, 19, F,  59, F,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0,  0, 60, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, Index, NoClasses, F},
+  {{"D104", 1, F,  7, 19, F,  63, T,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0, 59, 65, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, Code2, NoClasses, F},
+  {{"D105", 1, T,  1,  0, F,   9, T,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0, 11,  0,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, Code2, NoClasses, F},
+  {{"D106", 1, T, 15,  0, F,  23, T,   0, F,  0,   1,  0,   0,  0, F,  0, F,  0, 25,  0,  0, 0,  0, 2, F,  0, 0,  0,  0,  0, 0, 0, 2}, Code2, {&D106ClassTable, D106Entries, 0}, F},
+  {{"D107", 1, F,  7, 19, F,  59, F,   0, F,  0,   0,  0,   0,  0, F,  0, F,  0,  0, 61, 60, 0, 65, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, Index, NoClasses, F},
+  {{"D108", 1, T, 25,  2, T,   5, T,  33, T, 37,   1, 45,  47,  4, T,  3, T,  0, 49, 41,  3, 0,  2, 7, T,  4, 0,  0,  0,  0, 5, 6, 0}, Code2, {&D108ClassTable, D108Entries, 0}, F},
+  {{"D109", 1, T, 25,  2, T,   5, T,  33, T, 37,   2, 45,  47,  4, T,  3, T, 49, 53, 41,  0, 3,  0, 7, T,  4, 1,  0,  0,  0, 5, 6, 0}, Code2, {&D109ClassTable, D108Entries, 0}, F},
+  {{"D110", 1, T, 25,  2, T,   5, T,  33, T, 37,   2, 45,  47,  4, T,  3, T, 49, 63, 41,  0, 3,  0, 7, T,  4, 1, 53, 57, 61, 5, 6, 0}, Code2, {&D110ClassTable, D108Entries, 0}, F},
+  {{"D150", 1, F, 10, 76, F,   0, F,  18, F,  0,   9, 44,   7, 20, F, 46, F,  0,  0,  0,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, None,  {&D150ClassTable, D150Entries, 4}, T},
+  {{"D151", 1, F,  7, 19, F,   0, F, 119, F,  0, 124, 117, 121, 93, F, 63, F,  0,  0, 59,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, None,  {&D151ClassTable, D151Entries, 2}, T},
+  {{"D152", 1, F,  7, 19, F,   0, F, 119, F,  0, 124, 117, 121, 93, F, 63, F,  0,  0, 59,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, None,  {&D152ClassTable, D152Entries, 4}, T},
+  {{"D154", 1, F,  7, 19, F, 125, T, 119, F,  0, 124, 117, 121, 93, F, 63, F,  0,  0, 59,  0, 0,  0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, Code2, {&D154ClassTable, D154Entries, 4}, T},
+  {{"D155", 1, F,  7, 19, F, 125, T, 119, F,  0, 124, 117, 121, 93, F, 63, F,  0,  0, 59, 127, 0, 0, 0, F,  0, 0,  0,  0,  0, 0, 0, 0}, Code2, {&D155ClassTable, D152Entries, 4}, T},
+}};
 // clang-format on
 
-struct RouteHeaderLayout {
-  std::string_view Code;
-  int32_t Number;
-  int32_t Comment;
-  int32_t Name;
-};
-
-constexpr RouteHeaderLayout RouteHeaderLayouts[] = {
-    {"D200", 1, 0, 0},
-    {"D201", 1, 2, 0},
-    {"D202", 0, 0, 1},
-};
+constexpr bool InSelectionOrder() {
+  for (std::size_t i = 0; i < WaypointTypeTable.size(); ++i)
+    if (WaypointTypeTable[i].Code() != WaypointRecordTypeCodes[i]) return false;
+  return true;
+}
+static_assert(InSelectionOrder());
 
 // D210: 16-bit link class, 18-byte subclass, then the NUL-ended identifier.
 constexpr int32_t D210Class = 1;
@@ -130,6 +109,20 @@ void Apply(const WaypointLayout& l) {
 
 }  // namespace
 
+const std::array<WaypointTypeFacts, 16> WaypointTypes = WaypointTypeTable;
+
+const std::array<RouteHeaderLayout, 3> RouteHeaderTypes = {{
+    {"D200", 1, 0, 0},
+    {"D201", 1, 2, 0},
+    {"D202", 0, 0, 1},
+}};
+
+const WaypointTypeFacts* FindWaypointType(std::string_view code) {
+  for (const WaypointTypeFacts& type : WaypointTypes)
+    if (type.Code() == code) return &type;
+  return nullptr;
+}
+
 bool CodeIsTrue(std::string_view code) {
   return ProtocolTable && ProtocolTable->Lookup(std::string(code), false);
 }
@@ -140,16 +133,16 @@ void SwitchRecordTypeCode(std::string_view off, std::string_view on) {
 }
 
 void Set_Waypoint_Record_Type() {
-  for (const WaypointLayout& layout : WaypointLayouts) {
-    if (CodeIsTrue(layout.Code)) {
-      Apply(layout);
+  for (const WaypointTypeFacts& type : WaypointTypes) {
+    if (CodeIsTrue(type.Code())) {
+      Apply(type.Layout);
       return;
     }
   }
 }
 
 void Set_Route_Record_Type() {
-  for (const RouteHeaderLayout& layout : RouteHeaderLayouts) {
+  for (const RouteHeaderLayout& layout : RouteHeaderTypes) {
     if (CodeIsTrue(layout.Code)) {
       RouteRecordType = std::string(layout.Code);
       Rte_Hdr_Type_Number = layout.Number;

@@ -9,12 +9,12 @@
 #include "records/record_fields.h"
 #include "records/record_layouts.h"
 #include "records/show_message.h"
+#include "records/waypoint_conversion.h"
 
 namespace vesk {
 
 namespace {
 
-constexpr std::size_t MaxRecordLength = 255;
 constexpr int MaxRouteNumber = 255;
 
 const char* const NameDelimiterMissing =
@@ -26,12 +26,6 @@ void SelectRouteLayout(const std::string& off, const std::string& on) {
   Set_Route_Record_Type();
 }
 
-void SelectWaypointLayout(const std::string& off, const std::string& on) {
-  SwitchRecordTypeCode(off, on);
-  Set_Waypoint_Record_Type();
-  Initialize_Class_Tables();
-}
-
 // The header with text spliced in as its name; nullopt after a failure.
 std::optional<std::string> SpliceName(const std::string& header, const std::string& text) {
   int32_t nul = FindNul(header, Rte_Hdr_Type_Name);
@@ -39,13 +33,8 @@ std::optional<std::string> SpliceName(const std::string& header, const std::stri
     Show_Message(NameDelimiterMissing);
     return std::nullopt;
   }
-  std::string result = header.substr(0, static_cast<std::size_t>(Rte_Hdr_Type_Name) - 1) + text + '\0' +
-                       header.substr(static_cast<std::size_t>(nul));
-  if (result.size() > MaxRecordLength) {
-    Show_Message("An error occurred while converting a route header record.  The route name is too long.");
-    return std::nullopt;
-  }
-  return result;
+  return header.substr(0, static_cast<std::size_t>(Rte_Hdr_Type_Name) - 1) + text + '\0' +
+         header.substr(static_cast<std::size_t>(nul));
 }
 
 // Whether a header converted so far in this call carries number.
@@ -99,6 +88,12 @@ bool ConvertHeader(const std::string& source) {
   }
 
   SelectRouteLayout(RouteRecordTypeFrom, RouteRecordTypeTo);
+  if (RouteRecordTypeFrom == RouteRecordTypeTo) {
+    // The receiver's own header type: the header goes as it stands, its
+    // comment included.
+    WorkArray2.AppendRow(source, "");
+    return true;
+  }
   WorkArray2.AppendRow(TemplateTable->Value(RouteRecordTypeTo), "");
   const bool numbered = Rte_Hdr_Type_Number >= 1;
   if (number == 0 && name.empty()) return true;  // route 0 keeps the default header
@@ -138,16 +133,23 @@ bool FindConvertedWaypoint(const std::string& name) {
   return false;
 }
 
-bool ConvertWaypoint(const std::string& source, bool linkFollows) {
+// documentLink: the document's link after this waypoint, when the receiver
+// takes the same route protocol; a default link is made otherwise.
+bool ConvertWaypoint(const std::string& source, bool linkFollows, const std::string* documentLink) {
   SelectWaypointLayout(WaypointRecordTypeTo, WaypointRecordTypeFrom);
   std::string name = Get_Waypoint_Name(source);
   SelectWaypointLayout(WaypointRecordTypeFrom, WaypointRecordTypeTo);
   if (name.empty()) return false;
-  // A NUL-ended target name holds the source name up to its first NUL.
-  if (Wpt_Type_Name_Flag) name = RightTrim(UpToNul(name));
+  // WorkArray1 holds the waypoints under the names the waypoint conversion
+  // gave them, or unchanged where their type is the receiver's.
+  if (WaypointRecordTypeFrom != WaypointRecordTypeTo) name = ConvertedWaypointName(name);
   if (!FindConvertedWaypoint(name)) return false;
   WorkArray2.AppendRow("", WaypointRecord);
   if (!linkFollows) return true;
+  if (documentLink) {
+    WorkArray2.AppendRow("", *documentLink);
+    return true;
+  }
   if (RouteLinkRecordType.empty() || !TemplateTable->HasKey(RouteLinkRecordType)) {
     Show_Message("An error occurred while converting a route.  No route link record type is selected.");
     return false;
@@ -161,10 +163,14 @@ bool ConvertWaypoint(const std::string& source, bool linkFollows) {
 bool Convert_Routes(int32_t row) {
   WorkArray2.Clear();
   const int32_t rowCount = RouteArray.RowCount();
+  if (row >= rowCount) {
+    Show_Message("An error occurred while converting a route.  The chosen route was not found.");
+    return true;
+  }
   int32_t first = row < 0 ? 0 : row;
   int32_t last = rowCount - 1;
   if (row >= 0) {
-    last = row < rowCount ? row : rowCount - 1;
+    last = row;
     while (last + 1 < rowCount && RouteArray.Rows[last + 1][0].empty()) ++last;
   }
   int32_t linkCounter = 0;
@@ -179,7 +185,12 @@ bool Convert_Routes(int32_t row) {
     if (RouteArrayTransferProtocol == "A201" && linkCounter % 2 == 0) continue;
     const bool linkFollows =
         RouteTransferProtocol == "A201" && r + 1 < rowCount && !RouteArray.Rows[r + 1][1].empty();
-    if (!ConvertWaypoint(current[1], linkFollows)) return true;
+    // Under A201 on both sides the row after a route waypoint is its link.
+    const std::string* documentLink =
+        linkFollows && RouteArrayTransferProtocol == "A201" && RouteArray.Rows[r + 1][0].empty()
+            ? &RouteArray.Rows[r + 1][1]
+            : nullptr;
+    if (!ConvertWaypoint(current[1], linkFollows, documentLink)) return true;
   }
   return false;
 }

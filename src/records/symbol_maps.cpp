@@ -1,9 +1,5 @@
 #include "records/symbol_maps.h"
 
-#include <string_view>
-
-#include "records/module_state.h"
-
 namespace vesk {
 
 namespace {
@@ -22,12 +18,6 @@ uint16_t CodeToIndex(uint16_t code) {
 }
 
 }  // namespace
-
-SymbolKind SelectedSymbolKind(std::string_view code) {
-  if (Wpt_Type_Symbol == 0) return SymbolKind::None;
-  if (Wpt_Type_Symbol_Flag) return SymbolKind::Code2;
-  return code == "D103" || code == "D107" ? SymbolKind::Index : SymbolKind::Code1;
-}
 
 uint16_t MapSymbol(SymbolKind from, uint16_t value, SymbolKind to) {
   switch (to) {

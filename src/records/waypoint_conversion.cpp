@@ -16,49 +16,27 @@ namespace vesk {
 
 namespace {
 
-// A packet carries at most 255 data bytes.
-constexpr std::size_t MaxRecordLength = 255;
-constexpr std::size_t FixedNameWidth = 6;
-constexpr std::size_t FixedCommentWidth = 40;
 constexpr uint8_t AirportClass = 0;
 
-bool IsAviationType(std::string_view code) {
-  return code == "D150" || code == "D151" || code == "D152" || code == "D154" || code == "D155";
+// The facts of a waypoint type code; a code that names no type has none of
+// the fields, classes or symbols asked for.
+const WaypointTypeFacts& Facts(std::string_view code) {
+  static constexpr WaypointTypeFacts Unknown{};
+  const WaypointTypeFacts* type = FindWaypointType(code);
+  return type ? *type : Unknown;
 }
-
-const ClassDictionary* AviationClassTable(std::string_view code) {
-  if (code == "D150") return D150ClassTable.get();
-  if (code == "D151") return D151ClassTable.get();
-  if (code == "D152") return D152ClassTable.get();
-  if (code == "D154") return D154ClassTable.get();
-  if (code == "D155") return D155ClassTable.get();
-  return nullptr;
-}
-
-uint8_t UserClass(std::string_view code) { return code == "D151" ? 2 : IsAviationType(code) ? 4 : 0; }
 
 // The code of description in the target's class table, when it has one.
 std::optional<uint8_t> AviationClassCode(const std::string& description) {
   if (description == "User" || description == "User Symbol-only" || description == "Locked")
     return std::nullopt;
-  if (!IsAviationType(WaypointRecordTypeFrom) || !IsAviationType(WaypointRecordTypeTo)) return std::nullopt;
-  const ClassDictionary* table = AviationClassTable(WaypointRecordTypeTo);
+  const WaypointTypeFacts& to = Facts(WaypointRecordTypeTo);
+  if (!Facts(WaypointRecordTypeFrom).AviationClasses || !to.AviationClasses) return std::nullopt;
+  const ClassDictionary* table = to.Classes.Table->get();
   if (!table) return std::nullopt;
   for (int32_t code = 0; code < static_cast<int32_t>(table->Count()); ++code)
     if (table->Lookup(code, "") == description) return static_cast<uint8_t>(code);
   return std::nullopt;
-}
-
-void SelectWaypointLayout(const std::string& off, const std::string& on) {
-  SwitchRecordTypeCode(off, on);
-  Set_Waypoint_Record_Type();
-  Initialize_Class_Tables();
-}
-
-std::string AsciiUpper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 // What is carried from a source record, read under the source layout. A field
@@ -81,10 +59,10 @@ void ReadSource(const std::string& source, SourceFields& f) {
       f.AviationClass = AviationClassCode(Get_Class_Description(*classByte));
   }
   if (f.AviationClass) {
-    f.Facility = FieldBytes(source, Wpt_Type_Facility, 30);
-    f.City = FieldBytes(source, Wpt_Type_City, 24);
-    f.State = FieldBytes(source, Wpt_Type_State, 2);
-    f.Country = FieldBytes(source, Wpt_Type_Country_Code, 2);
+    f.Facility = FieldBytes(source, Wpt_Type_Facility, FacilityWidth);
+    f.City = FieldBytes(source, Wpt_Type_City, CityWidth);
+    f.State = FieldBytes(source, Wpt_Type_State, StateWidth);
+    f.Country = FieldBytes(source, Wpt_Type_Country_Code, CountryCodeWidth);
     if (*f.AviationClass == AirportClass) f.AirportElevation = FieldBytes(source, Wpt_Type_Elevation, 2);
   }
 }
@@ -93,7 +71,7 @@ void ReadRest(const std::string& source, SourceFields& f) {
   f.Position = FieldBytes(source, Wpt_Type_Position, 8);
   if (Wpt_Type_Symbol != 0) {
     if (auto symbol = FieldBytes(source, Wpt_Type_Symbol, Wpt_Type_Symbol_Flag ? 2 : 1)) {
-      f.Symbol = SelectedSymbolKind(WaypointRecordTypeFrom);
+      f.Symbol = Facts(WaypointRecordTypeFrom).Symbol;
       f.SymbolValue = static_cast<uint8_t>((*symbol)[0]);
       if (symbol->size() == 2)
         f.SymbolValue |= static_cast<uint16_t>(static_cast<uint8_t>((*symbol)[1]) << 8);
@@ -130,7 +108,7 @@ std::string SymbolBytes(uint16_t value, bool twoBytes) {
 bool WriteFields(std::string& record, const SourceFields& f) {
   PutIfPresent(record, Wpt_Type_Position, f.Position);
   if (Wpt_Type_Symbol != 0) {
-    SymbolKind target = SelectedSymbolKind(WaypointRecordTypeTo);
+    SymbolKind target = Facts(WaypointRecordTypeTo).Symbol;
     PutFieldBytes(record, Wpt_Type_Symbol,
                   SymbolBytes(MapSymbol(f.Symbol, f.SymbolValue, target), Wpt_Type_Symbol_Flag));
   }
@@ -181,12 +159,10 @@ bool ConvertOne(const std::string& source, std::size_t i) {
   if (Wpt_Type_Class != 0)
     PutFieldBytes(
         record, Wpt_Type_Class,
-        std::string(1, static_cast<char>(f.AviationClass.value_or(UserClass(WaypointRecordTypeTo)))));
-  if (!Wpt_Type_Name_Flag && f.Name.size() > FixedNameWidth) {
-    Show_Message("Waypoint names for this GPS cannot be longer than 6 characters.");
-    return false;
-  }
-  std::string named = Put_Waypoint_Name(record, RouteFlag ? f.Name : AsciiUpper(f.Name));
+        std::string(
+            1, static_cast<char>(f.AviationClass.value_or(Facts(WaypointRecordTypeTo).Classes.UserClass))));
+  // A name too long for a fixed name field is refused there.
+  std::string named = Put_Waypoint_Name(record, ConvertedWaypointName(f.Name));
   if (named.empty()) return false;
   record = named;
   if (!WriteFields(record, f)) return false;
@@ -200,13 +176,30 @@ bool ConvertOne(const std::string& source, std::size_t i) {
 
 }  // namespace
 
+std::string ConvertedWaypointName(const std::string& name) {
+  std::string converted = Wpt_Type_Name_Flag ? RightTrim(UpToNul(name)) : name;
+  for (char& c : converted)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return converted;
+}
+
 bool Convert_Waypoints(int32_t index) {
-  if (index >= 0 && static_cast<std::size_t>(index) >= WaypointArray.size()) return true;
+  if (index >= 0 && static_cast<std::size_t>(index) >= WaypointArray.size()) {
+    Show_Message("An error occurred while converting a waypoint record.  The chosen waypoint was not found.");
+    return true;
+  }
   WorkArray1.resize(index < 0 ? WaypointArray.size() : 1);
+  const bool sameType = WaypointRecordTypeFrom == WaypointRecordTypeTo;
   for (std::size_t i = 0; i < WorkArray1.size(); ++i) {
     const std::string& source = WaypointArray[index < 0 ? i : static_cast<std::size_t>(index)];
-    if (!ConvertOne(source, i)) return true;
+    // The receiver's own type: rebuilding the record from the default one
+    // would only lose the fields that are not carried.
+    if (sameType)
+      WorkArray1[i] = source;
+    else if (!ConvertOne(source, i))
+      return true;
   }
+  if (sameType && !WorkArray1.empty()) SelectWaypointLayout(WaypointRecordTypeFrom, WaypointRecordTypeTo);
   return false;
 }
 

@@ -6,7 +6,12 @@
 #include <utility>
 
 #include "device/identification.h"
+#include "shell/about_command.h"
+#include "shell/about_window.h"
+#include "shell/debug_window.h"
 #include "shell/menu_bar.h"
+#include "shell/unhandled_error.h"
+#include "shell/update_check.h"
 #include "shell/window1.h"
 
 namespace vesk {
@@ -21,10 +26,13 @@ AppClass::AppClass(int& argc, char** argv) : QApplication(argc, argv) {
   MenuBar = &MenuBar1();
   // Menu items are enabled before a menu shows, and before a key chooses one.
   installEventFilter(this);
+  connect(this, &QCoreApplication::aboutToQuit, this, &AppClass::Event_Close);
 }
 
 AppClass::~AppClass() {
   removeEventFilter(this);
+  DestroyAboutWindow();
+  DestroyDebugWindow();
   DestroyWindow1();
   ReleaseMenuBar1();
   MenuBar = nullptr;
@@ -33,12 +41,12 @@ AppClass::~AppClass() {
 void AppClass::AddMenuHandlers() {
   const std::pair<const char*, MenuHandler> table[] = {
       {"FileOpen", nullptr},
-      {"FileAbout", nullptr},
+      {"FileAbout", [](int32_t) { return FileAbout_Action(); }},
       {"FilePreferences", nullptr},
       {"OpenRecentFileName", nullptr},
       {"HelpUserManual", nullptr},
       {"OpenRecentClearMenu", nullptr},
-      {"HelpCheckforUpdate", nullptr},
+      {"HelpCheckforUpdate", [](int32_t) { return HelpCheckforUpdate_Action(); }},
       {"GPSSystemInformation", [](int32_t) { return GPSSystemInformation_Action(); }},
   };
   for (const auto& [name, handler] : table) MenuBar->AddMenuHandler(name, handler);
@@ -49,6 +57,12 @@ bool AppClass::eventFilter(QObject* watched, QEvent* event) {
       (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
     MenuBar->RunMenuEnabling();
   return QApplication::eventFilter(watched, event);
+}
+
+bool AppClass::notify(QObject* receiver, QEvent* event) {
+  bool result = false;
+  if (!Run_Guarded([&] { result = QApplication::notify(receiver, event); })) return true;
+  return result;
 }
 
 void AppClass::quitEarly(int status) {

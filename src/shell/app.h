@@ -24,11 +24,15 @@ class AppClass : public QApplication {
   // The first event of the run: start-up values, then the main window placed
   // and shown.
   void Event_Open();
+  // When the run ends: the preference file is written.
+  void Event_Close();
   // Whether the start-up has asked to end the run.
   bool Quitting() const { return quitting_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Every event's handler runs under the unhandled-error net.
+  bool notify(QObject* receiver, QEvent* event) override;
 
  private:
   void quitEarly(int status);

@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include "shell/unhandled_error.h"
+
 namespace vesk {
 
 namespace {
@@ -172,7 +174,9 @@ bool MenuBar1Class::Choose(MenuItem& item) {
   if (!HasMenuHandler(name)) return false;
   // Copied: the handler may rebind its own name.
   MenuHandler handler = handlers_.Value(name);
-  return handler(item.Index);
+  bool handled = true;
+  Run_Guarded([&] { handled = handler(item.Index); });
+  return handled;
 }
 
 bool MenuBar1Class::serves(const MenuItem& item) const {

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "records/class_tables.h"
 #include "records/module_state.h"
 #include "shell/app.h"
 #include "shell/file_types.h"
@@ -19,9 +20,7 @@ void releaseModuleGlobals() {
   WorkArray2.Clear();
   ProtocolTable.reset();
   TemplateTable.reset();
-  for (auto* table : {&D106ClassTable, &D108ClassTable, &D109ClassTable, &D110ClassTable, &D150ClassTable,
-                      &D151ClassTable, &D152ClassTable, &D154ClassTable, &D155ClassTable})
-    table->reset();
+  ReleaseClassTables();
   M.reset();
 }
 

@@ -1,12 +1,13 @@
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVersionNumber>
 #include <new>
 
 #include "device/link_state.h"
 #include "device/protocol_table.h"
+#include "documents/preference_file.h"
 #include "documents/preference_state.h"
+#include "platform/screen_area.h"
 #include "platform/serial.h"
+#include "platform/system_check.h"
 #include "records/default_records.h"
 #include "records/module_state.h"
 #include "records/show_message.h"
@@ -17,7 +18,11 @@
 namespace vesk {
 
 void AppClass::Event_Open() {
-  // The oldest supported system is met by every system this builds on.
+  if (SystemVersion() < kMinimumSystemVersion) {
+    Show_Message("Vesk requires Mac OS X 10.6.8 or later and cannot run under earlier operating systems.");
+    quitEarly(0);
+    return;
+  }
 
   QVersionNumber version = QVersionNumber::fromString(applicationVersion());
   VeskVersionMajor = static_cast<uint8_t>(version.majorVersion() & 0xFF);
@@ -36,12 +41,11 @@ void AppClass::Event_Open() {
   LF = std::string(1, '\n');
   TraceFlag = false;
 
-  QScreen* screen = QGuiApplication::primaryScreen();
-  int32_t availableWidth = screen ? screen->availableGeometry().width() : 0;
-  PreferencesWindowLeft = (availableWidth - 380) / 2;
+  PreferencesWindowLeft = (AvailableScreenArea().Width - 380) / 2;
   PreferencesWindowTop = 90;
 
   StatusText.clear();
+  Get_Preferences();
   PortCount = SerialPortCount();
   Initialize_ProtocolTable();
   Initialize_TemplateTable();
@@ -59,5 +63,7 @@ void AppClass::Event_Open() {
   window.SetWidth(width);
   window.show();
 }
+
+void AppClass::Event_Close() { Save_Preferences(); }
 
 }  // namespace vesk

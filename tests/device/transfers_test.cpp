@@ -310,6 +310,83 @@ TEST_F(TransferTest, RouteUploadConvertsBetweenA201AndA200) {
   }
 }
 
+// A D108 waypoint with every field that a conversion does not carry filled:
+// colour, display option, proximity, state, country, facility, city, address
+// and cross road.
+std::string FullD108(const std::string& name) {
+  std::string r = sim::MakeWaypoint("D108", name, 46.5, 7.25, "note");
+  r[1] = '\x05';
+  r[2] = '\x01';
+  r.replace(40, 8,
+            std::string("\0\0\x48\x42"
+                        "CAUS",
+                        8));
+  r.resize(r.size() - 4);
+  for (const char* text : {"FAC", "CITY", "ADDR", "CROSS"}) r += std::string(text) + '\0';
+  return r;
+}
+
+// Where only the route header type or the route protocol differs, the
+// waypoints and headers of the receiver's own types go out as the document
+// holds them; only the differing records are made anew.
+TEST_F(TransferTest, RouteUploadSendsRecordsOfTheReceiversTypesAsTheDocumentHoldsThem) {
+  struct Case {
+    Types doc, receiver;
+  };
+  for (const Case& c : {Case{{"D108", "D202", "A201"}, {"D108", "D201", "A201"}},
+                        Case{{"D108", "D201", "A200"}, {"D108", "D201", "A201"}}}) {
+    SCOPED_TRACE(c.doc.hdr + "/" + c.doc.rp + " to " + c.receiver.hdr + "/" + c.receiver.rp);
+    using K = RouteItem::Kind;
+    const std::string header = sim::MakeRouteHeader(c.doc.hdr, 7, c.doc.hdr == "D201" ? "MY COMMENT" : "7");
+    const std::vector<std::string> waypoints = {FullD108("Home"), FullD108("Lake")};
+    std::vector<RouteItem> routes = {{K::Header, header}, {K::Waypoint, waypoints[0]}};
+    if (c.doc.rp == "A201") routes.push_back({K::Link, sim::MakeRouteLink("ROAD")});
+    routes.push_back({K::Waypoint, waypoints[1]});
+    StartReceiver(c.receiver);
+    LoadDocument(c.doc, waypoints, routes);
+    EXPECT_EQ(Send_Routes(), 1);
+    EXPECT_TRUE(presenter.Messages.empty());
+    std::vector<RouteItem> got = gps->LastUpload().RouteItems(Link::L001);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[1].record, waypoints[0]);
+    EXPECT_EQ(got[3].record, waypoints[1]);
+    if (c.doc.hdr == c.receiver.hdr) {
+      EXPECT_EQ(got[0].record, header);  // the D201 comment kept
+    } else {
+      EXPECT_EQ(got[0].record, sim::MakeRouteHeader("D201", 7, ""));
+    }
+    EXPECT_EQ(got[2].record, c.doc.rp == "A201" ? sim::MakeRouteLink("ROAD") : TemplateTable->Value("D210"));
+  }
+}
+
+// "All waypoints && routes" to a receiver of 6-character names: the waypoint
+// and the route through it reach the receiver under one name.
+TEST_F(TransferTest, AllWaypointsAndRoutesGiveOneUpperCasedNamePerWaypoint) {
+  Types doc{"D108", "D202", "A201"};
+  using K = RouteItem::Kind;
+  const std::vector<std::string> waypoints = {FullD108("Home"), FullD108("lake")};
+  const std::vector<RouteItem> routes = {{K::Header, sim::MakeRouteHeader("D202", 0, "Walk")},
+                                         {K::Waypoint, waypoints[0]},
+                                         {K::Link, sim::MakeRouteLink()},
+                                         {K::Waypoint, waypoints[1]}};
+  StartReceiver({"D103", "D200", "A200"});
+  LoadDocument(doc, waypoints, routes);
+  ASSERT_EQ(Send_Waypoints(), 2);
+  WorkArray2 = RouteArray;
+  EXPECT_EQ(Send_Routes(), 1);
+  EXPECT_TRUE(presenter.Messages.empty());
+  std::vector<sim::Upload> uploads = gps->Uploads();
+  ASSERT_EQ(uploads.size(), 2u);
+  std::vector<std::string> sent = uploads[0].Waypoints(Link::L001);
+  std::vector<RouteItem> route = uploads[1].RouteItems(Link::L001);
+  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(route.size(), 3u);
+  EXPECT_EQ(sim::WaypointName("D103", sent[0]), "HOME");
+  EXPECT_EQ(sim::WaypointName("D103", sent[1]), "LAKE");
+  EXPECT_EQ(route[1].record, sent[0]);
+  EXPECT_EQ(route[2].record, sent[1]);
+}
+
 TEST_F(TransferTest, DownloadOfNothingSucceedsWithoutChange) {
   StartReceiver({"D108"});
   EXPECT_FALSE(Receive_Waypoints());

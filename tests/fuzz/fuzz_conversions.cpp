@@ -37,24 +37,24 @@ std::string Upper(std::string text) {
   return text;
 }
 
-void SelectWaypointLayout(const std::string& off, const std::string& on) {
-  SwitchRecordTypeCode(off, on);
-  Set_Waypoint_Record_Type();
-  Initialize_Class_Tables();
-}
-
 // What a successful waypoint conversion must have made of each record: its
 // name, as the target layout reads it, and its position.
 void CheckConvertedWaypoints(int32_t index) {
   const std::size_t count = index < 0 ? WaypointArray.size() : 1;
   Check(WorkArray1.size() == count, "one converted record per source record");
+  if (WaypointRecordTypeFrom == WaypointRecordTypeTo) {
+    for (std::size_t i = 0; i < count; ++i)
+      Check(WorkArray1[i] == WaypointArray[index < 0 ? i : static_cast<std::size_t>(index)],
+            "a record of the target type goes in unchanged");
+    return;
+  }
   const bool fixedTarget = !Wpt_Type_Name_Flag && !Wpt_Type_Comment_Flag;
   const bool variableName = Wpt_Type_Name_Flag;
   const int32_t targetPosition = Wpt_Type_Position;
   const std::size_t defaultLength = TemplateTable->Value(WaypointRecordTypeTo).size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& converted = WorkArray1[i];
-    Check(converted.size() <= 255, "a converted record fits in a packet");
+    Check(converted.size() <= MaxRecordLength, "a converted record fits in a packet");
     if (fixedTarget) Check(converted.size() == defaultLength, "a fixed record keeps its length");
   }
   std::vector<std::string> names;
@@ -62,8 +62,7 @@ void CheckConvertedWaypoints(int32_t index) {
   SelectWaypointLayout(WaypointRecordTypeTo, WaypointRecordTypeFrom);
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& source = WaypointArray[index < 0 ? i : static_cast<std::size_t>(index)];
-    std::string name = Get_Waypoint_Name(source);
-    if (!RouteFlag) name = Upper(name);
+    std::string name = Upper(Get_Waypoint_Name(source));
     if (variableName) name = RightTrim(UpToNul(name));
     names.push_back(name);
     positions.push_back(FieldBytes(source, Wpt_Type_Position, 8));
@@ -89,10 +88,15 @@ void CheckConvertedRoutes(int32_t row) {
   for (const RouteRow& out : WorkArray2.Rows) {
     if (!out[0].empty()) {
       ++converted;
-      Check(out[1].empty() && out[0].size() <= 255, "a header row holds one header that fits in a packet");
+      Check(out[1].empty(), "a header row holds one header");
+      if (RouteRecordTypeFrom != RouteRecordTypeTo)
+        Check(out[0].size() <= MaxRecordLength, "a made header fits in a packet");
       continue;
     }
     bool known = link && out[1] == *link;
+    // Under A201 on both sides the document's own links are kept.
+    if (RouteArrayTransferProtocol == "A201" && RouteTransferProtocol == "A201")
+      for (const RouteRow& in : RouteArray.Rows) known = known || out[1] == in[1];
     for (const std::string& waypoint : WorkArray1) known = known || out[1] == waypoint;
     Check(known, "a route row holds a converted waypoint or a default link");
   }

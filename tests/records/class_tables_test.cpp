@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "record_fixture.h"
+#include "support/record_fixture.h"
 
 namespace vesk::test {
 namespace {

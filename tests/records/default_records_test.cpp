@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "record_fixture.h"
+#include "support/record_fixture.h"
 #include "records/field_readers.h"
 #include "records/record_fields.h"
 #include "records/record_layouts.h"

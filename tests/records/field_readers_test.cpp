@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "record_fixture.h"
+#include "support/record_fixture.h"
 #include "records/record_fields.h"
 #include "records/record_layouts.h"
 
@@ -130,6 +130,12 @@ TEST_F(RecordTest, PutWaypointNameOnAFixedRecord) {
   SelectWaypointType("D150");
   EXPECT_EQ(Put_Waypoint_Name(Template("D150"), "ab").substr(0, 7), "ab     ");
   EXPECT_TRUE(presenter.Texts().empty());
+
+  // A name that does not fit the field says so; trailing spaces do not count.
+  EXPECT_EQ(Put_Waypoint_Name(record, "ABCDEF   "), "ABCDEF" + record.substr(6));
+  EXPECT_EQ(Put_Waypoint_Name(record, "ABCDEFG"), "");
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{"Waypoint names for this GPS cannot be longer than 6 characters."});
 }
 
 TEST_F(RecordTest, ElevationAndDepth) {

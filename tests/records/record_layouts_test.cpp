@@ -4,7 +4,7 @@
 
 #include <variant>
 
-#include "record_fixture.h"
+#include "support/record_fixture.h"
 
 namespace vesk::test {
 namespace {
@@ -72,6 +72,42 @@ TEST_F(RecordTest, EveryWaypointLayoutMatchesTheRecordFormats) {
     for (const LayoutRow& row : Rows)
       EXPECT_EQ(Read(row.Value), row.Expected[t]) << Types[t] << " " << row.Name;
   }
+}
+
+// The facts that the conversions take from the table of waypoint types,
+// against the formats: symbol kind, class table and user class, and which
+// types name aviation classes.
+TEST_F(RecordTest, WaypointTypeFactsMatchTheRecordFormats) {
+  const struct {
+    const char* code;
+    SymbolKind symbol;
+    int userClass;  // -1: no class byte
+  } expected[] = {
+      {"D100", SymbolKind::None, -1},  {"D101", SymbolKind::Code1, -1}, {"D102", SymbolKind::Code2, -1},
+      {"D103", SymbolKind::Index, -1}, {"D104", SymbolKind::Code2, -1}, {"D105", SymbolKind::Code2, -1},
+      {"D106", SymbolKind::Code2, 0},  {"D107", SymbolKind::Index, -1}, {"D108", SymbolKind::Code2, 0},
+      {"D109", SymbolKind::Code2, 0},  {"D110", SymbolKind::Code2, 0},  {"D150", SymbolKind::None, 4},
+      {"D151", SymbolKind::None, 2},   {"D152", SymbolKind::None, 4},   {"D154", SymbolKind::Code2, 4},
+      {"D155", SymbolKind::Code2, 4},
+  };
+  ASSERT_EQ(std::size(expected), WaypointTypes.size());
+  for (std::size_t t = 0; t < WaypointTypes.size(); ++t) {
+    const WaypointTypeFacts& type = WaypointTypes[t];
+    const auto& e = expected[t];
+    SCOPED_TRACE(e.code);
+    EXPECT_EQ(type.Code(), e.code);
+    EXPECT_EQ(FindWaypointType(e.code), &type);
+    EXPECT_EQ(type.Symbol, e.symbol);
+    EXPECT_EQ(type.HasClasses(), e.userClass >= 0);
+    EXPECT_EQ(type.AviationClasses, std::string(e.code) >= "D150");
+    SelectWaypointType(e.code);
+    EXPECT_EQ(type.HasClasses(), Wpt_Type_Class != 0);
+    if (!type.HasClasses()) continue;
+    EXPECT_EQ(type.Classes.UserClass, e.userClass);
+    ASSERT_NE(*type.Classes.Table, nullptr);
+    EXPECT_EQ((*type.Classes.Table)->Value(e.userClass), "User");
+  }
+  EXPECT_EQ(FindWaypointType("D120"), nullptr);
 }
 
 TEST_F(RecordTest, WaypointSelectionTakesTheFirstTrueCodeInOrder) {

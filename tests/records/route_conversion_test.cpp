@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "record_fixture.h"
+#include "support/record_fixture.h"
 #include "records/record_layouts.h"
 #include "records/waypoint_conversion.h"
 
@@ -66,7 +66,7 @@ TEST_F(RouteConversionTest, HeadersBetweenNumbersAndNames) {
       {"D201", D201(255, "X"), "D202", Nul("255")},
       {"D200", D200(0), "D202", Nul("")},
       {"D200", D200(0), "D201", D201(0)},
-      {"D201", D201(9, "COMMENT"), "D201", D201(9)},
+      {"D201", D201(9, "COMMENT"), "D201", D201(9, "COMMENT")},
       {"D201", D201(9, "COMMENT"), "D200", D200(9)},
       {"D202", Nul("12"), "D200", D200(12)},
       {"D202", Nul("007"), "D201", D201(7)},
@@ -131,11 +131,11 @@ TEST_F(RouteConversionTest, RouteProtocols) {
        {Header(D200(1)), Row(Wpt("W1")), Row(SourceLink()), Row(Wpt("W2")), Row(SourceLink()),
         Row(Wpt("W3"))},
        {Header(D200(1)), Row(Wpt("W1", 1)), Row(Wpt("W2", 2)), Row(Wpt("W3", 3))}},
-      {"links replaced by default links",
+      {"the document's links kept under the same protocol",
        "A201",
        "A201",
        {Header(D200(1)), Row(Wpt("W1")), Row(SourceLink()), Row(Wpt("W2")), Header(D200(2)), Row(Wpt("W3"))},
-       {Header(D200(1)), Row(Wpt("W1", 1)), Row(Link()), Row(Wpt("W2", 2)), Header(D200(2)),
+       {Header(D200(1)), Row(Wpt("W1", 1)), Row(SourceLink()), Row(Wpt("W2", 2)), Header(D200(2)),
         Row(Wpt("W3", 3))}},
       {"two routes, no link across",
        "A200",
@@ -167,6 +167,16 @@ TEST_F(RouteConversionTest, OneRouteFromTheMiddle) {
   EXPECT_FALSE(Convert_Routes(6));
   expected = {Header(Nul("3")), Row(Wpt("W1", 1))};
   EXPECT_EQ(WorkArray2.Rows, expected);
+  EXPECT_TRUE(presenter.Texts().empty());
+  // A row past the end is a failure with its message, and nothing is left to send.
+  for (int32_t pastTheEnd : {8, 9}) {
+    presenter.Messages.clear();
+    EXPECT_TRUE(Convert_Routes(pastTheEnd));
+    EXPECT_EQ(presenter.Texts(),
+              std::vector<std::string>{
+                  "An error occurred while converting a route.  The chosen route was not found."});
+    EXPECT_TRUE(WorkArray2.Empty());
+  }
 }
 
 TEST_F(RouteConversionTest, WaypointsAreFoundByExactName) {
@@ -244,14 +254,6 @@ TEST_F(RouteConversionTest, Failures) {
        {"An error occurred while converting a route.  No route link record type is selected."},
        "D202",
        2},
-      {"route name longer than a packet",
-       "D202",
-       {Header(Nul(std::string(255, 'N')))},
-       true,
-       {},
-       {"An error occurred while converting a route header record.  The route name is too long."},
-       "D202",
-       1},
   };
   for (const auto& c : cases) {
     presenter.Messages.clear();
@@ -273,8 +275,9 @@ TEST_F(RouteConversionTest, Failures) {
   EXPECT_TRUE(WorkArray2.Empty());
 }
 
-// The upload's sequence: every waypoint converted with the names' case kept,
-// then the routes, whose waypoints are found among them.
+// The upload's sequence: every waypoint converted (names upper-cased, as a
+// waypoint upload sends them), then the routes, whose waypoints are found
+// among them by the converted name.
 TEST_F(RouteConversionTest, AfterTheWaypointConversion) {
   Prepare("D200", "D202", "A200", "A201", {Header(D200(3)), Row(""), Row("")});
   const std::string d100 = TemplateTable->Value("D100");
@@ -294,7 +297,7 @@ TEST_F(RouteConversionTest, AfterTheWaypointConversion) {
   EXPECT_EQ(WorkArray2.Rows[1][1], WorkArray1[1]);
   EXPECT_EQ(WorkArray2.Rows[2][1], Link());
   EXPECT_EQ(WorkArray2.Rows[3][1], WorkArray1[0]);
-  EXPECT_EQ(WorkArray1[1].substr(62, 4), Nul("wp1"));
+  EXPECT_EQ(WorkArray1[1].substr(62, 4), Nul("WP1"));  // upper-cased as in a waypoint upload
   EXPECT_EQ(WaypointRecordType, "D110");
   EXPECT_TRUE(ProtocolTable->Value("D110"));
   EXPECT_FALSE(ProtocolTable->Value("D100"));

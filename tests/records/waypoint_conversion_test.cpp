@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "record_fixture.h"
+#include "support/record_fixture.h"
 #include "records/record_fields.h"
 
 namespace vesk::test {
@@ -105,9 +105,9 @@ TEST_F(WaypointConversionTest, VariableIntoOtherTypes) {
        "D110", false, Strings("D110", With(Default("D110"), 33, F32(5.0f)), {"E", "", "", "", "", ""})},
       {"D108 into D103 upper-cases", "D108", Strings("D108", d108, {"Home", "x", "", "", "", ""}), "D103",
        false, With(With(With(Default("D103"), 1, "HOME  "), 7, Position), 19, "x")},
-      {"D108 into D103 keeps the case during a route upload", "D108",
+      {"D108 into D103 upper-cases during a route upload too", "D108",
        Strings("D108", d108, {"Home", "", "", "", "", ""}), "D103", true,
-       With(With(Default("D103"), 1, "Home  "), 7, Position)},
+       With(With(Default("D103"), 1, "HOME  "), 7, Position)},
       {"a 6-character name passes", "D108", Strings("D108", Default("D108"), {"ABCDEF", "", "", "", "", ""}),
        "D100", false, With(Default("D100"), 1, "ABCDEF")},
       {"a 40-byte comment is written whole", "D108",
@@ -237,9 +237,40 @@ TEST_F(WaypointConversionTest, OneRecordOrEveryRecord) {
   EXPECT_EQ(WaypointRecordType, "D103");
   EXPECT_TRUE(ProtocolTable->Value("D103"));
   EXPECT_FALSE(ProtocolTable->Value("D100"));
-  // An index past the end converts nothing.
-  EXPECT_TRUE(Convert_Waypoints(3));
-  EXPECT_EQ(WorkArray1.size(), 3u);
+  EXPECT_TRUE(presenter.Texts().empty());
+  // An index past the end converts nothing and says why.
+  for (int32_t pastTheEnd : {3, 4}) {
+    presenter.Messages.clear();
+    EXPECT_TRUE(Convert_Waypoints(pastTheEnd));
+    EXPECT_EQ(
+        presenter.Texts(),
+        std::vector<std::string>{
+            "An error occurred while converting a waypoint record.  The chosen waypoint was not found."});
+    EXPECT_EQ(WorkArray1.size(), 3u);
+  }
+}
+
+// A record already of the receiver's type keeps every byte: the fields that a
+// conversion does not carry (colour, display, proximity, address, ETE...)
+// would otherwise fall back to the default record's.
+TEST_F(WaypointConversionTest, RecordsOfTheTargetTypeGoInUnchanged) {
+  for (const char* type : {"D108", "D109", "D103"}) {
+    std::string full = Default(type);
+    for (std::size_t i = 0; i < full.size(); ++i) full[i] = static_cast<char>(0x41 + i % 26);
+    if (std::string(type) != "D103") full = Strings(type, full, {"Home", "note", "FAC", "CITY", "ADDR", "X"});
+    const std::vector<std::string> sources = {full, full + "tail"};
+    for (bool routeFlag : {false, true}) {
+      Convert(type, type, sources, routeFlag);
+      WorkArray1 = {"old"};
+      EXPECT_FALSE(Convert_Waypoints(-1)) << type;
+      EXPECT_EQ(WorkArray1, sources) << type;
+      EXPECT_FALSE(Convert_Waypoints(1)) << type;
+      EXPECT_EQ(WorkArray1, std::vector<std::string>{sources[1]}) << type;
+      EXPECT_EQ(WaypointRecordType, type);
+      EXPECT_TRUE(ProtocolTable->Value(type));
+    }
+  }
+  EXPECT_TRUE(presenter.Texts().empty());
 }
 
 TEST_F(WaypointConversionTest, EmptyDocumentSwitchesNothing) {

@@ -1,13 +1,21 @@
 #include <QGuiApplication>
 #include <QScreen>
+#include <filesystem>
+#include <fstream>
 
 #include "device/link_state.h"
+#include "documents/preference_defaults.h"
+#include "documents/preference_file.h"
+#include "platform/screen_area.h"
+#include "platform/system_check.h"
 #include "records/module_state.h"
 #include "shell/app.h"
 #include "shell/file_types.h"
 #include "shell/shell_state.h"
 #include "shell/start_order.h"
 #include "shell_fixture.h"
+#include "support/preference_folder.h"
+#include "support/scripted_presenter.h"
 
 namespace vesk {
 namespace {
@@ -26,9 +34,17 @@ class StartupTest : public test::ShellTest {
   }
   void TearDown() override {
     App().setApplicationVersion(version);
+    SetScreenAreaForTesting(std::nullopt);
+    SetSystemVersionForTesting(std::nullopt);
     ShellTest::TearDown();
   }
+  QRect Placed() {
+    Window1Class& w = Window1();
+    return QRect(w.Left(), w.Top(), w.Width(), w.Height());
+  }
   QString version;
+  test::PreferenceFolder folder;
+  test::ScriptedPresenter presenter;
 };
 
 TEST_F(StartupTest, OpenSetsTheStartValues) {
@@ -63,23 +79,34 @@ TEST_F(StartupTest, VersionBytesKeepTheLowEightBits) {
   EXPECT_EQ(VeskVersionRevision, 44);
 }
 
-TEST_F(StartupTest, TheMainWindowTakesTheStoredRectangle) {
-  struct Case {
-    int32_t Left, Top, Width, Height;
-    QRect Placed;
-  };
-  for (Case c : {Case{100, 120, 420, 312, QRect(100, 120, 420, 312)}, Case{0, 0, 0, 0, QRect(0, 0, 380, 312)},
-                 Case{30, 40, 900, 500, QRect(30, 40, 475, 312)}}) {
-    DestroyWindow1();
-    PreferenceLeft = c.Left;
-    PreferenceTop = c.Top;
-    PreferenceWidth = c.Width;
-    PreferenceHeight = c.Height;
-    App().Event_Open();
-    Window1Class& w = Window1();
-    EXPECT_EQ(QRect(w.Left(), w.Top(), w.Width(), w.Height()), c.Placed);
-    EXPECT_TRUE(w.isVisible());
-  }
+TEST_F(StartupTest, TheMainWindowOpensWhereItWasLeft) {
+  SetScreenAreaForTesting(ScreenArea{0, 0, 1280, 1000});
+  // First start: no preference file, the default rectangle.
+  App().Event_Open();
+  EXPECT_EQ(Placed(), QRect(0, 22, 380, 312));
+  EXPECT_TRUE(std::filesystem::exists(folder.File(kPreferenceFileName)));
+  // What the window and the port menu leave in the globals is written at the quit.
+  PreferenceLeft = 200, PreferenceTop = 150, PreferenceWidth = 450, PreferencePort = 1;
+  App().Event_Close();
+  DestroyWindow1();
+  Set_Preference_Defaults();
+  App().Event_Open();
+  EXPECT_EQ(Placed(), QRect(200, 150, 450, 312));
+  EXPECT_EQ(PreferencePort, 1);
+  EXPECT_TRUE(Window1().isVisible());
+  EXPECT_TRUE(presenter.Texts().empty());
+}
+
+TEST_F(StartupTest, AMalformedPreferenceFileIsReportedAndTheStartGoesOn) {
+  SetScreenAreaForTesting(ScreenArea{0, 0, 1280, 1000});
+  std::filesystem::create_directories(folder.Folder());
+  std::ofstream(folder.File(kPreferenceFileName)) << "<plist><dict><key>Port";
+  App().Event_Open();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"An error occurred while reading com.quarlit.Vesk.plist."});
+  EXPECT_EQ(Placed(), QRect(0, 22, 380, 312));
+  EXPECT_NE(ProtocolTable, nullptr);
+  EXPECT_NE(TemplateTable, nullptr);
+  EXPECT_TRUE(Window1().isVisible());
 }
 
 TEST_F(StartupTest, StartOrderMakesTheFileTypeAndTheMainWindow) {
@@ -95,6 +122,20 @@ TEST_F(StartupTest, StartOrderMakesTheFileTypeAndTheMainWindow) {
   // Created, not yet placed or shown: the start-up handler does that.
   EXPECT_FALSE(Window1().isVisible());
   FileTypes1.Release();
+}
+
+// Last in this file: the start-up's early end asks the application to quit.
+TEST_F(StartupTest, AnOlderSystemEndsTheStartBeforeAnythingIsRead) {
+  SetSystemVersionForTesting(0x1067);
+  App().Event_Open();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Vesk requires Mac OS X 10.6.8 or later and cannot run "
+                                                        "under earlier operating systems."});
+  EXPECT_TRUE(App().Quitting());
+  EXPECT_EQ(StatusText, "12 waypoints");
+  EXPECT_EQ(M, nullptr);
+  EXPECT_FALSE(Window1().isVisible());
+  // Nothing was read, so nothing is written at the quit.
+  EXPECT_FALSE(std::filesystem::exists(folder.Folder()));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "record_fixture.h"
+#include "support/record_fixture.h"
 
 #include <cstring>
 #include <sstream>
@@ -25,10 +25,10 @@ std::string Nul(const std::string& text) { return text + std::string(1, '\0'); }
 
 void MakeProtocolTable(std::initializer_list<std::string> trueCodes) {
   ProtocolTable = std::make_unique<ProtocolDictionary>();
-  for (const char* code :
-       {"A200", "A201", "D100", "D101", "D102", "D103", "D104", "D105", "D106", "D107", "D108", "D109",
-        "D110", "D120", "D150", "D151", "D152", "D154", "D155", "D200", "D201", "D202", "D210"})
-    ProtocolTable->SetValue(code, false);
+  for (const char* code : {"A200", "A201", "D120"}) ProtocolTable->SetValue(code, false);
+  for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+  for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+  ProtocolTable->SetValue(std::string(RouteLinkRecordTypeCode), false);
   for (const std::string& code : trueCodes) ProtocolTable->SetValue(code, true);
 }
 
@@ -96,9 +96,7 @@ void ResetRecordState() {
   Wpt_Type_Link = {};
   Rte_Hdr_Type_Number = Rte_Hdr_Type_Comment = Rte_Hdr_Type_Name = 0;
   Rte_Link_Type_Class = Rte_Link_Type_Subclass = Rte_Link_Type_Name = 0;
-  for (auto* table : {&D106ClassTable, &D108ClassTable, &D109ClassTable, &D110ClassTable, &D150ClassTable,
-                      &D151ClassTable, &D152ClassTable, &D154ClassTable, &D155ClassTable})
-    table->reset();
+  ReleaseClassTables();
   WaypointArray.clear();
   WorkArray1.clear();
   RouteArray.Clear();

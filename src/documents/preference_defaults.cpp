@@ -1,0 +1,128 @@
+#include "documents/preference_defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <optional>
+
+#include "documents/preference_state.h"
+#include "platform/screen_area.h"
+
+namespace vesk {
+
+namespace {
+
+// The desktop's menu bar above the default window's top edge.
+constexpr int32_t kTopMargin = 22;
+constexpr int32_t kDefaultWidth = 380;
+constexpr int32_t kMaximumWidth = 475;
+constexpr int32_t kFixedHeight = 312;
+
+bool defaultsSet = false;
+
+// The empty text counts as all digits, and as 0.
+bool allDigits(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int32_t number(const std::string& digits) {
+  int32_t n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+// A number of at most maxLength digits, or nothing.
+std::optional<int32_t> shortNumber(const std::string& value, std::size_t maxLength) {
+  if (value.size() > maxLength || !allDigits(value)) return std::nullopt;
+  return number(value);
+}
+
+bool oneOf(const std::string& value, std::initializer_list<const char*> words) {
+  return std::any_of(words.begin(), words.end(), [&](const char* w) { return value == w; });
+}
+
+// Each of the four parts is taken on its own; true when any was refused.
+bool setWindow(const std::string& value) {
+  if (value.size() != 16 || !allDigits(value)) return true;
+  const ScreenArea area = AvailableScreenArea();
+  struct Part {
+    int32_t* global;
+    int32_t low, high;
+  };
+  const Part parts[] = {
+      {&PreferenceLeft, area.Left, area.Width},
+      {&PreferenceTop, area.Top + kTopMargin, area.Height},
+      {&PreferenceWidth, kDefaultWidth, kMaximumWidth},
+      {&PreferenceHeight, kFixedHeight, kFixedHeight},
+  };
+  bool refused = false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const int32_t n = number(value.substr(i * 4, 4));
+    if (n >= parts[i].low && n <= parts[i].high)
+      *parts[i].global = n;
+    else
+      refused = true;
+  }
+  return refused;
+}
+
+}  // namespace
+
+std::string Home_Folder_Path() {
+  std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+  if (home.empty() || home.back() != '/') home += '/';
+  return home;
+}
+
+void Set_Preference_Defaults() {
+  const ScreenArea area = AvailableScreenArea();
+  PreferenceDocumentFolder = Home_Folder_Path();
+  PreferencePort = 0;
+  PreferencePlusMinus = false;
+  PreferencePositionFormat = "Minutes";
+  RecentFileArray.clear();
+  PreferenceUnits = "Metric";
+  PreferenceWaitTime = 30;
+  PreferenceLeft = area.Left;
+  PreferenceTop = area.Top + kTopMargin;
+  PreferenceWidth = kDefaultWidth;
+  PreferenceHeight = kFixedHeight;
+  defaultsSet = true;
+}
+
+bool Preference_Defaults_Set() { return defaultsSet; }
+
+bool Set_Preference(const std::string& key, const std::string& value) {
+  if (key == "DocumentFolder") {
+    // Any absolute path names a folder item, whether or not it exists yet.
+    PreferenceDocumentFolder = !value.empty() && value.front() == '/' ? value : Home_Folder_Path();
+    return false;
+  }
+  if (key == "PlusMinus") {
+    PreferencePlusMinus = value != "False";
+    return false;
+  }
+  if (key == "Port") {
+    auto n = shortNumber(value, 2);
+    if (!n) return true;
+    PreferencePort = *n;
+    return false;
+  }
+  if (key == "PositionFormat" || key == "Units") {
+    const bool format = key == "PositionFormat";
+    if (format ? !oneOf(value, {"Degrees", "Minutes", "Seconds"}) : !oneOf(value, {"Metric", "Nautical", "Statute"}))
+      return true;
+    (format ? PreferencePositionFormat : PreferenceUnits) = value;
+    return false;
+  }
+  if (key == "WaitTime") {
+    auto n = shortNumber(value, 3);
+    if (!n || *n < kWaitTimeMinimum || *n > kWaitTimeMaximum) return true;
+    PreferenceWaitTime = *n;
+    return false;
+  }
+  if (key == "Window") return setWindow(value);
+  return false;
+}
+
+}  // namespace vesk

@@ -1,0 +1,25 @@
+#pragma once
+// Defaults of the preference globals, and the test of one stored setting.
+#include <string>
+
+namespace vesk {
+
+// The accepted range of PreferenceWaitTime, in ticks, for the file and the
+// preferences window alike.
+constexpr int kWaitTimeMinimum = 0;
+constexpr int kWaitTimeMaximum = 300;
+
+// Every preference global gets its default; RecentFileArray is emptied.
+void Set_Preference_Defaults();
+// Whether Set_Preference_Defaults has run: before it the globals hold
+// nothing worth writing.
+bool Preference_Defaults_Set();
+
+// Takes one stored setting when its value is acceptable. True when the value
+// is refused; false when taken, and for a key not handled here.
+bool Set_Preference(const std::string& key, const std::string& value);
+
+// The user's home folder as an absolute path ending with "/".
+std::string Home_Folder_Path();
+
+}  // namespace vesk

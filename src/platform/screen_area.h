@@ -1,0 +1,21 @@
+#pragma once
+// The main screen's available area (the screen less the desktop's panels),
+// read anew on every call, with a seam for tests.
+#include <cstdint>
+#include <optional>
+
+namespace vesk {
+
+struct ScreenArea {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
+// The primary screen's available geometry; all zero when there is no screen.
+ScreenArea AvailableScreenArea();
+// Replaces the screen's answer until reset with nothing.
+void SetScreenAreaForTesting(std::optional<ScreenArea> area);
+
+}  // namespace vesk

@@ -1,0 +1,14 @@
+#pragma once
+// File > Export of the main window: what it writes and when it is available,
+// both by the record kind chosen with the radio buttons.
+
+namespace vesk {
+
+// Exports the chosen waypoint, the chosen route, or all waypoints and then all
+// routes; always true (handled).
+bool Window1_FileExport_Action();
+// Whether Export is available: the chosen kind's menu has rows ("All waypoints
+// && routes" asks for waypoints).
+bool Window1_FileExport_Enabled();
+
+}  // namespace vesk

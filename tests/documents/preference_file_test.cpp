@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "documents/preference_defaults.h"
+#include "documents/preference_file.h"
+#include "documents/preference_state.h"
+#include "documents/recent_files.h"
+#include "platform/screen_area.h"
+#include "shell/menu_bar.h"
+#include "preference_snapshot.h"
+#include "support/preference_folder.h"
+#include "support/scripted_presenter.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Preferences;
+
+const char* kReadError = "An error occurred while reading com.quarlit.Vesk.plist.";
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A property list holding the pairs given, as another program may write it.
+std::string PropertyList(const std::string& pairs) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + pairs +
+         "</dict>\n</plist>\n";
+}
+
+class PreferenceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetScreenAreaForTesting(ScreenArea{0, 22, 1440, 878}); }
+  void TearDown() override { SetScreenAreaForTesting(std::nullopt); }
+
+  std::string File() const { return folder.File(kPreferenceFileName); }
+  Preferences Defaults() {
+    Set_Preference_Defaults();
+    return Preferences::Now();
+  }
+  // Another run's settings, every one unlike its default.
+  Preferences Chosen() const {
+    return {"/srv/GPS & <Data>/", 3,   true, "Seconds", "Nautical", 250, 100, 200, 420, 312,
+            {"/srv/Alps & Lakes.Vesk", "/srv/<b>/Tour \"1\" 'x'.Vesk", "/home/ann/Zürich.Vesk",
+             "/srv/a\rb\tc\nd]]>.Vesk"}};
+  }
+  // Puts the file's modification time in the past, so a rewrite shows.
+  fs::file_time_type Age(const std::string& path) {
+    auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(path, past);
+    return fs::last_write_time(path);
+  }
+
+  test::PreferenceFolder folder;
+  test::ScriptedPresenter presenter;
+};
+
+TEST_F(PreferenceFileTest, FirstStartWritesTheDefaults) {
+  Get_Preferences();
+  EXPECT_TRUE(presenter.Texts().empty());
+  const std::string written = ReadBytes(File());
+  EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC", 0), 0u) << written;
+  EXPECT_NE(written.find("<plist version=\"1.0\">"), std::string::npos);
+  // The keys in their order, the window as four numbers of four digits.
+  std::size_t at = 0;
+  for (const char* key : {"DocumentFolder", "PlusMinus", "Port", "PositionFormat", "RecentFiles", "Units",
+                          "WaitTime", "Window"}) {
+    std::size_t next = written.find(std::string("<key>") + key + "</key>", at);
+    ASSERT_NE(next, std::string::npos) << key;
+    at = next;
+  }
+  EXPECT_NE(written.find("<string>0000004403800312</string>"), std::string::npos);
+  EXPECT_NE(written.find("<false/>"), std::string::npos);
+
+  Preferences defaults = Preferences::Now();
+  Chosen().Apply();
+  Get_Preferences();
+  EXPECT_EQ(Preferences::Now(), defaults);
+}
+
+TEST_F(PreferenceFileTest, WhatIsSavedIsReadBackAndNotWrittenAgain) {
+  Defaults();
+  Chosen().Apply();
+  Save_Preferences();
+  const std::string bytes = ReadBytes(File());
+  const auto time = Age(File());
+  Defaults();
+  Get_Preferences();
+  EXPECT_EQ(Preferences::Now(), Chosen());
+  EXPECT_TRUE(presenter.Texts().empty());
+  EXPECT_EQ(ReadBytes(File()), bytes);
+  EXPECT_EQ(fs::last_write_time(File()), time);
+}
+
+TEST_F(PreferenceFileTest, AnIndependentPropertyListReaderReadsTheSameValues) {
+  Defaults();
+  Chosen().Apply();
+  Save_Preferences();
+  QProcess python;
+  python.start("python3", {"-c",
+                           "import json, plistlib, sys\n"
+                           "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
+                           "print(json.dumps({'keys': list(d), 'values': d}))",
+                           QString::fromStdString(File())});
+  if (!python.waitForStarted()) GTEST_SKIP() << "python3 is not installed";
+  ASSERT_TRUE(python.waitForFinished());
+  ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  EXPECT_EQ(read["keys"].toArray(), QJsonArray({"DocumentFolder", "PlusMinus", "Port", "PositionFormat",
+                                                "RecentFiles", "Units", "WaitTime", "Window"}));
+  const QJsonObject values = read["values"].toObject();
+  const Preferences chosen = Chosen();
+  QJsonArray recent;
+  for (const std::string& path : chosen.RecentFiles) recent.append(QString::fromStdString(path));
+  EXPECT_EQ(values, QJsonObject({{"DocumentFolder", QString::fromStdString(chosen.DocumentFolder)},
+                                 {"PlusMinus", true},
+                                 {"Port", 3},
+                                 {"PositionFormat", "Seconds"},
+                                 {"RecentFiles", recent},
+                                 {"Units", "Nautical"},
+                                 {"WaitTime", 250},
+                                 {"Window", "0100020004200312"}}));
+}
+
+TEST_F(PreferenceFileTest, ARefusedValueEndsTheReadingAndTheFileIsWrittenAnew) {
+  Defaults();
+  Preferences stored = Chosen();
+  stored.WaitTime = 301;
+  stored.Apply();
+  Save_Preferences();
+  Age(File());
+  Get_Preferences();
+  // The keys before the wait time are taken; it and the window keep their defaults.
+  Preferences expected = stored;
+  expected.WaitTime = 30;
+  expected.Left = 0, expected.Top = 44, expected.Width = 380;
+  EXPECT_EQ(Preferences::Now(), expected);
+  EXPECT_TRUE(presenter.Texts().empty());
+  const auto rewritten = fs::last_write_time(File());
+  EXPECT_GT(rewritten, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+  Get_Preferences();
+  EXPECT_EQ(Preferences::Now(), expected);
+  EXPECT_EQ(fs::last_write_time(File()), rewritten);
+}
+
+TEST_F(PreferenceFileTest, AWrongRootIsReplacedByTheDefaultsWithoutAMessage) {
+  for (const char* content : {"<?xml version=\"1.0\"?><settings><dict/></settings>",
+                              "<plist version=\"1.0\"><array/><dict/></plist>", "<plist/>"}) {
+    SCOPED_TRACE(content);
+    WriteBytes(File(), content);
+    Chosen().Apply();
+    Get_Preferences();
+    EXPECT_EQ(Preferences::Now(), Defaults());
+    EXPECT_TRUE(presenter.Texts().empty());
+    EXPECT_NE(ReadBytes(File()).find("<key>Window</key>"), std::string::npos);
+  }
+}
+
+TEST_F(PreferenceFileTest, AFileThatCannotBeReadIsReportedAndLeftForTheQuit) {
+  const std::string malformed[] = {
+      "\xEF\xBB\xBF",
+      "<plist><dict><key>Port</key><integer>3</integer>",     // not ended
+      PropertyList("<key/><integer>3</integer>"),             // a key without text
+      PropertyList("<key>Port</key><integer/>"),              // a value without text
+      PropertyList("<key>Units</key><string><b>x</b></string>"),  // a value that is no text
+      PropertyList("<key>Units</key><string>Statute</string><key>PlusMinus</key>"),  // no value
+  };
+  for (const std::string& content : malformed) {
+    SCOPED_TRACE(content);
+    presenter.Messages.clear();
+    WriteBytes(File(), content);
+    Get_Preferences();
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+    EXPECT_EQ(ReadBytes(File()), content);
+  }
+  // The values taken before the fault stay; quitting writes a sound file.
+  EXPECT_EQ(PreferenceUnits, "Statute");
+  Save_Preferences();
+  presenter.Messages.clear();
+  Get_Preferences();
+  EXPECT_TRUE(presenter.Texts().empty());
+  EXPECT_EQ(PreferenceUnits, "Statute");
+}
+
+TEST_F(PreferenceFileTest, TheRecentFileArrayIsTakenWholeOrNotAtAll) {
+  std::string ten;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 10; ++i) {
+    paths.push_back("/d/" + std::to_string(i) + ".Vesk");
+    ten += "<string>" + paths.back() + "</string>";
+  }
+  WriteBytes(File(), PropertyList("<key>RecentFiles</key><array>" + ten + "</array>"));
+  Get_Preferences();
+  EXPECT_EQ(RecentFileArray, paths);
+
+  WriteBytes(File(), PropertyList("<key>RecentFiles</key><array><string>/a.Vesk</string><string/>"
+                                  "<string>/b.Vesk</string></array><key>Port</key><integer>5</integer>"));
+  Get_Preferences();
+  EXPECT_TRUE(RecentFileArray.empty());
+  EXPECT_EQ(PreferencePort, 5);
+  EXPECT_TRUE(presenter.Texts().empty());
+}
+
+TEST_F(PreferenceFileTest, OpenRecentFollowsTheListReadAtStartUp) {
+  auto entries = [] {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < FileOpenRecent().Count(); ++i) texts.push_back(FileOpenRecent().Child(i)->Text());
+    return texts;
+  };
+  Get_Preferences();
+  EXPECT_EQ(entries(), (std::vector<std::string>{"-", "Clear Menu"}));
+
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += "<string>/d/Alps &amp; " + std::to_string(i) + ".Vesk</string>";
+  WriteBytes(File(), PropertyList("<key>RecentFiles</key><array>" + ten + "</array>"));
+  Get_Preferences();
+  ASSERT_EQ(FileOpenRecent().Count(), 12);
+  EXPECT_EQ(FileOpenRecent().Child(9)->Text(), "Alps && 9");
+  // A new document keeps the ten: the last drops out.
+  Update_Recent_File("/d/new.Vesk");
+  Save_Preferences();
+  Get_Preferences();
+  ASSERT_EQ(RecentFileArray.size(), 10u);
+  EXPECT_EQ(RecentFileArray.front(), "/d/new.Vesk");
+  EXPECT_EQ(RecentFileArray.back(), "/d/Alps & 8.Vesk");
+}
+
+TEST_F(PreferenceFileTest, AWindowAboveTheMainScreenIsNotStoredAsFourDigits) {
+  Defaults();
+  PreferenceLeft = 100, PreferenceTop = -22, PreferenceWidth = 400;
+  Save_Preferences();
+  EXPECT_NE(ReadBytes(File()).find("<string>0100-02204000312</string>"), std::string::npos);
+  Get_Preferences();
+  EXPECT_EQ(Preferences::Now(), Defaults());
+}
+
+TEST_F(PreferenceFileTest, OtherElementsAndKeysArePassedOver) {
+  WriteBytes(File(), PropertyList("<date>2020</date><key>Colour</key><string>red</string>"
+                                  "<key>PlusMinus</key><true/><key>Port</key><string>04</string>"
+                                  "<key>Units</key><string><![CDATA[Statute]]></string>"));
+  const auto time = Age(File());
+  Get_Preferences();
+  EXPECT_TRUE(PreferencePlusMinus);
+  EXPECT_EQ(PreferencePort, 4);
+  EXPECT_EQ(PreferenceUnits, "Statute");
+  EXPECT_EQ(fs::last_write_time(File()), time);
+}
+
+TEST_F(PreferenceFileTest, OnlyTheFirstOlderFileFoundIsTakenOver) {
+  const std::string first = PropertyList("<key>Port</key><integer>2</integer>");
+  const std::string second = PropertyList("<key>Port</key><integer>9</integer>");
+  WriteBytes(folder.File("com.fendaro.Vesk.plist"), first);
+  WriteBytes(folder.File("net.pelloran.Vesk.plist"), second);
+  Get_Preferences();
+  EXPECT_EQ(PreferencePort, 2);
+  EXPECT_FALSE(fs::exists(folder.File("com.fendaro.Vesk.plist")));
+  EXPECT_EQ(ReadBytes(File()), first);
+  EXPECT_EQ(ReadBytes(folder.File("net.pelloran.Vesk.plist")), second);
+  // From now on the current name is read.
+  Get_Preferences();
+  EXPECT_EQ(PreferencePort, 2);
+  EXPECT_EQ(ReadBytes(folder.File("net.pelloran.Vesk.plist")), second);
+
+  // The current name wins over every older one.
+  WriteBytes(folder.File(".com.fendaro.Vesk.plist"), second);
+  Get_Preferences();
+  EXPECT_EQ(PreferencePort, 2);
+  EXPECT_TRUE(fs::exists(folder.File(".com.fendaro.Vesk.plist")));
+  EXPECT_TRUE(presenter.Texts().empty());
+}
+
+TEST_F(PreferenceFileTest, TheOldestTextFormIsReadOnceAndReplaced) {
+  const std::string text = folder.File("Vesk.txt");
+  WriteBytes(text,
+             "Cardinal:NSEW\rCoord:Seconds\rDistance:Nautical\rRecentFileCount:2\r/home/ann/a:b.Vesk\r"
+             "/home/ann/c.Vesk\rDocumentFolder:/home/ann/x:y/\rPort:3\rWaitTime:45");
+  Get_Preferences();
+  EXPECT_FALSE(PreferencePlusMinus);
+  EXPECT_EQ(PreferencePositionFormat, "Seconds");
+  EXPECT_EQ(PreferenceUnits, "Nautical");
+  EXPECT_EQ(RecentFileArray, (std::vector<std::string>{"/home/ann/a:b.Vesk", "/home/ann/c.Vesk"}));
+  EXPECT_EQ(PreferenceDocumentFolder, "/home/ann/x:y/");
+  EXPECT_EQ(PreferencePort, 3);
+  EXPECT_EQ(PreferenceWaitTime, 30) << "a last line without CR is not read";
+  EXPECT_FALSE(fs::exists(text));
+  const Preferences read = Preferences::Now();
+  Defaults();
+  Get_Preferences();
+  EXPECT_EQ(Preferences::Now(), read);
+  EXPECT_TRUE(presenter.Texts().empty());
+}
+
+TEST_F(PreferenceFileTest, TheOldestTextFormStopsAtALineItCannotTake) {
+  struct Case {
+    std::string content;
+    Preferences expected;
+  };
+  Preferences port3 = Defaults();
+  port3.Port = 3;
+  Preferences cardinal = port3;
+  cardinal.PlusMinus = true;
+  Preferences oneFile = port3;
+  oneFile.RecentFiles = {"/a.Vesk"};
+  const Case cases[] = {
+      {"Port:3\rRecentFileCount:9\r/a.Vesk\rUnits:Statute\r", port3},
+      {"Port:3\rRecentFileCount:\rUnits:Statute\r", port3},
+      {"Port:3\rno colon\rUnits:Statute\r", port3},
+      {"Port:3\rUnits:Imperial\rCoord:Seconds\r", port3},
+      {"Port:3\rCardinal:+-\rWindow:-1\rUnits:Statute\r", cardinal},
+      {"Port:3\rRecentFileCount:2\r/a.Vesk\r/b.Vesk", oneFile},
+      {"Port:3\r\nUnits:Statute\r", port3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    WriteBytes(folder.File("Vesk.txt"), c.content);
+    fs::remove(File());
+    Get_Preferences();
+    EXPECT_EQ(Preferences::Now(), c.expected);
+    EXPECT_FALSE(fs::exists(folder.File("Vesk.txt")));
+    EXPECT_TRUE(fs::exists(File()));
+    EXPECT_TRUE(presenter.Texts().empty());
+  }
+}
+
+// Drops the calling thread's right to write where the permissions forbid it,
+// which root otherwise keeps; gives it back at the end of the scope.
+class WithoutFileOverride {
+ public:
+  WithoutFileOverride() {
+    header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
+    syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    syscall(SYS_capset, &header_, lowered);
+  }
+  ~WithoutFileOverride() { syscall(SYS_capset, &header_, saved_); }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+};
+
+TEST_F(PreferenceFileTest, AFailedWriteLeavesTheEarlierFileAsItWas) {
+  Defaults();
+  Chosen().Apply();
+  Save_Preferences();
+  const std::string before = ReadBytes(File());
+  PreferencePort = 7;
+  fs::permissions(folder.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    WithoutFileOverride guard;
+    Save_Preferences();
+  }
+  fs::permissions(folder.Folder(), fs::perms::owner_all);
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{"An error occurred while writing com.quarlit.Vesk.plist."});
+  EXPECT_EQ(ReadBytes(File()), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Folder()), fs::directory_iterator()), 1);
+}
+
+TEST_F(PreferenceFileTest, OlderFilesInAFolderThatCannotBeChangedAreReadWhereTheyAre) {
+  WriteBytes(folder.File("com.fendaro.Vesk.plist"), PropertyList("<key>Port</key><integer>2</integer>"));
+  WriteBytes(folder.File("Vesk.txt"), "Port:5\r");
+  fs::permissions(folder.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    WithoutFileOverride guard;
+    // The rename fails: the file is read under its own name, once.
+    Get_Preferences();
+    EXPECT_EQ(PreferencePort, 2);
+    EXPECT_TRUE(presenter.Texts().empty());
+    fs::permissions(folder.Folder(), fs::perms::owner_all);
+    fs::remove(folder.File("com.fendaro.Vesk.plist"));
+    fs::permissions(folder.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+    // The text form stays until the file that replaces it is written.
+    Get_Preferences();
+    EXPECT_EQ(PreferencePort, 5);
+  }
+  fs::permissions(folder.Folder(), fs::perms::owner_all);
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{"An error occurred while writing com.quarlit.Vesk.plist."});
+  EXPECT_TRUE(fs::exists(folder.File("Vesk.txt")));
+  EXPECT_FALSE(fs::exists(File()));
+}
+
+TEST_F(PreferenceFileTest, APreferencesFolderThatCannotBeHadIsReported) {
+  WriteBytes(folder.Root() + "/plain", "not a folder");
+  setenv("XDG_CONFIG_HOME", (folder.Root() + "/plain/config").c_str(), 1);
+  Chosen().Apply();
+  Get_Preferences();
+  EXPECT_EQ(Preferences::Now(), Defaults());
+  Save_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>(2, "Vesk is unable to access the Preferences folder."));
+}
+
+TEST_F(PreferenceFileTest, NothingIsWrittenBeforeTheGlobalsAreFilled) {
+  // Only a process that has never set the defaults shows this; here the
+  // test records that saving depends on it.
+  if (Preference_Defaults_Set()) GTEST_SKIP() << "defaults were set by an earlier test";
+  Save_Preferences();
+  EXPECT_FALSE(fs::exists(File()));
+}
+
+}  // namespace
+}  // namespace vesk

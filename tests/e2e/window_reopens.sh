@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, started twice with one temporary home: the
+# first run reads the stored rectangle and port, places its window there and
+# quits through File > Quit, which writes the preference file; the second run
+# opens the window at that rectangle again.
+# Usage: window_reopens.sh PATH_TO_VESK
+set -euo pipefail
+vesk=$(realpath "$1")
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/.config
+unset WAYLAND_DISPLAY
+prefs=$XDG_CONFIG_HOME/com.quarlit.Vesk.plist
+mkdir -p "$XDG_CONFIG_HOME"
+cat >"$prefs" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>Port</key><integer>2</integer>
+<key>Window</key><string>0120014004200312</string>
+</dict></plist>
+PLIST
+touch -d '2000-01-01' "$prefs"
+
+# One run under its own X server: waits for the window, prints its content
+# rectangle as "left top width height" (the menu bar sits above the content),
+# then quits through the menu shortcut and waits for the program to end.
+cat >"$home/run.sh" <<'RUN'
+set -euo pipefail
+QT_QPA_PLATFORM=xcb "$1" >"$HOME/vesk.log" 2>&1 &
+pid=$!
+id=$(timeout 20 xdotool search --sync --onlyvisible --class vesk | head -1)
+sleep 1
+eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "x="$4} /Absolute upper-left Y/{print "y="$4}
+  /Width:/{print "w="$2} /Height:/{print "h="$2}')"
+echo "$x $((y + h - 312)) $w 312"
+xdotool windowfocus --sync "$id" key --clearmodifiers ctrl+q
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then kill $pid; echo "the program did not quit" >&2; exit 1; fi
+wait $pid
+RUN
+
+first=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$vesk")
+[[ $first == "120 140 420 312" ]] || { echo "first run placed the window at: $first"; exit 1; }
+[[ $(stat -c %Y "$prefs") -gt 946684800 ]] || { echo "quitting did not write the file"; exit 1; }
+grep -q '<string>0120014004200312</string>' "$prefs" || { echo "rectangle not written:"; cat "$prefs"; exit 1; }
+grep -A1 '<key>Port</key>' "$prefs" | grep -q '<integer>2</integer>' || { echo "port not written:"; cat "$prefs"; exit 1; }
+second=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$vesk")
+[[ $second == "$first" ]] || { echo "second run placed the window at: $second"; exit 1; }
+echo "window reopened at $second"

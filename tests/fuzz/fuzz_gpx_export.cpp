@@ -1,0 +1,99 @@
+// The GPX text of any waypoint records under any waypoint layout, and of any
+// route rows under any route header type and route protocol, is XML that Qt's
+// reader takes without error, with one wpt per waypoint.
+//
+// Input: 4 bytes of set-up, then items until the input ends.
+//   0 waypoint layout (mod 16)   1 route header type (mod 3)
+//   2 bit 0: the document's route protocol is A201   3 the waypoint or route
+//     row to export (bit 7: all)
+//   item: kind byte (mod 3: waypoint, route header row, route waypoint or
+//     link row), a counted record.
+#include <QXmlStreamReader>
+#include <string>
+
+#include "documents/gpx_export.h"
+#include "fuzz_support.h"
+#include "records/class_tables.h"
+#include "records/module_state.h"
+#include "records/record_layouts.h"
+
+namespace {
+
+using namespace vesk;
+using fuzz::Check;
+
+// Reads the whole text; counts the elements of the given local name.
+int CountElements(const std::string& text, const char* name) {
+  QXmlStreamReader reader(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
+  int count = 0;
+  bool root = true;
+  while (!reader.atEnd()) {
+    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+    if (root) {
+      Check(reader.namespaceUri() == QLatin1String("http://www.topografix.com/GPX/1/1"),
+            "the root is in the GPX 1.1 namespace");
+      root = false;
+    }
+    if (reader.name() == QLatin1String(name)) ++count;
+  }
+  if (reader.hasError())
+    std::fprintf(stderr, "%s at line %lld\n", reader.errorString().toUtf8().constData(),
+                 static_cast<long long>(reader.lineNumber()));
+  Check(!reader.hasError(), "the GPX text is well-formed XML");
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool started = [] {
+    fuzz::StartApplication();
+    fuzz::StartRecordState();
+    return true;
+  }();
+  (void)started;
+  fuzz::Input in(data, size);
+  const std::string waypointType(WaypointRecordTypeCodes[in.Byte() % WaypointRecordTypeCodes.size()]);
+  const std::string routeType(RouteHeaderRecordTypeCodes[in.Byte() % RouteHeaderRecordTypeCodes.size()]);
+  RouteArrayTransferProtocol = (in.Byte() & 1) ? "A201" : "A200";
+  const uint8_t choice = in.Byte();
+  const int32_t first = (choice & 0x80) ? -1 : choice;
+
+  for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+  for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+  ProtocolTable->SetValue(waypointType, true);
+  ProtocolTable->SetValue(routeType, true);
+  Set_Waypoint_Record_Type();
+  Set_Route_Record_Type();
+  Initialize_Class_Tables();
+
+  WaypointArray.clear();
+  RouteArray.Clear();
+  while (!in.Empty()) {
+    const uint8_t kind = in.Byte() % 3;
+    std::string record = in.Counted();
+    if (kind == 0) WaypointArray.push_back(record);
+    if (kind == 1) RouteArray.AppendRow(record.empty() ? std::string(1, '\0') : record, "");
+    if (kind == 2) RouteArray.AppendRow("", record);
+  }
+  WaypointCount = static_cast<int32_t>(WaypointArray.size());
+
+  GpxText waypoints = WaypointGpxText(first);
+  if (first < 0 || static_cast<std::size_t>(first) < WaypointArray.size()) {
+    const int expected = first < 0 ? static_cast<int>(WaypointArray.size()) : 1;
+    Check(CountElements(waypoints.Text, "wpt") == expected, "one wpt per waypoint");
+    Check(!waypoints.BaseName.empty() && waypoints.BaseName.find('/') == std::string::npos &&
+              waypoints.BaseName.find('\0') == std::string::npos,
+          "the file name stays in the folder");
+  } else {
+    Check(waypoints.Text.empty(), "no text for a waypoint outside the document");
+  }
+  GpxText routes = RouteGpxText(first);
+  if (first < 0 || first < RouteArray.RowCount()) {
+    CountElements(routes.Text, "rtept");
+    Check(!routes.BaseName.empty() && routes.BaseName.find('/') == std::string::npos &&
+              routes.BaseName.find('\0') == std::string::npos,
+          "the file name stays in the folder");
+  }
+  return 0;
+}
