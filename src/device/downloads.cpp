@@ -145,9 +145,8 @@ bool receiveRouteRows() {
   int32_t rowCounter = 0;
   for (int32_t i = 0; i < n; ++i) {
     RouteRow& row = RouteArray.Rows[static_cast<std::size_t>(i)];
-    while (!receiveRecord([](int32_t id) {
-      return id == Pid_Rte_Hdr || id == Pid_Rte_Wpt_Data || id == Pid_Rte_Link_Data;
-    })) {
+    while (!receiveRecord(
+        [](int32_t id) { return id == Pid_Rte_Hdr || id == Pid_Rte_Wpt_Data || id == Pid_Rte_Link_Data; })) {
       Expected due = expectedAt(i, rowCounter);
       if (!Another_Attempt(due.message)) return true;
       sendNak(due.id);

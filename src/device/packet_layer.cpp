@@ -89,7 +89,8 @@ class FrameGatherer {
   // least this many. 0 when no frame is being gathered.
   std::size_t BytesToFrameEnd() const {
     if (state_ == State::Between) return 0;
-    if (state_ == State::Id || frame_.size() < 3) return 5;
+    if (state_ == State::Id) return 5;  // id, size, checksum, DLE, ETX
+    if (frame_.size() < 3) return 4;
     const std::size_t length = byteAt(frame_, 2) + 6u;
     const std::size_t have = frame_.size() + (state_ == State::BodyDle ? 1 : 0);
     return length > have ? length - have : 1;
@@ -116,7 +117,7 @@ int32_t lastEventsTick = -kEventsEvery;
 
 void runLinkEvents() {
   const int32_t now = Ticks();
-  if (now - lastEventsTick < kEventsEvery && now >= lastEventsTick) return;
+  if (now - lastEventsTick < kEventsEvery) return;
   lastEventsTick = now;
   DoDisplayEvents();
 }
@@ -260,7 +261,8 @@ void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame) {
     if (left <= 0) return;
     const int64_t restUs = restOfFrameUs();
     if (restUs > 0)
-      std::this_thread::sleep_for(std::chrono::microseconds(std::min({restUs, left * 1'000'000 / 60, kLongestNapUs})));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::min({restUs, left * 1'000'000 / 60, kLongestNapUs})));
     // Poll blocks on the line for at most the time left, and not so long that
     // the windows' events wait.
     const int64_t blockMs = std::min<int64_t>((ticksLeft() * 1000 + 59) / 60, kLongestNapUs / 1000);

@@ -88,8 +88,9 @@ bool Serial::Open() {
   device_->setParity(QSerialPort::NoParity);
   device_->setStopBits(Stop == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
   // CTS and XON off: no handshake of either kind.
-  device_->setFlowControl(CTS ? QSerialPort::HardwareControl
-                              : XON ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl);
+  device_->setFlowControl(CTS   ? QSerialPort::HardwareControl
+                          : XON ? QSerialPort::SoftwareControl
+                                : QSerialPort::NoFlowControl);
   // A pseudo-terminal has no modem lines and refuses to set them; a real
   // port that refuses is not usable as set up.
   if (!device_->setDataTerminalReady(DTR)) {

@@ -5,16 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileOpenEvent>
-#include <QCloseEvent>
-#include <QThread>
-#include <QTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 
+#include "device/device_fixture.h"
+#include "device/identification.h"
 #include "device/link_state.h"
 #include "device/packet_layer.h"
 #include "device/protocol_table.h"
@@ -30,8 +32,6 @@
 #include "shell/menu_bar.h"
 #include "shell/window1.h"
 #include "sim/simulated_receiver.h"
-#include "device/device_fixture.h"
-#include "device/identification.h"
 #include "support/scripted_presenter.h"
 
 namespace vesk {
@@ -689,7 +689,8 @@ TEST_F(TransferTest, LineDamageIsFollowedByARetryThatSucceeds) {
   const std::string ackOfWaypoint = sim::EncodeFrame(6, std::string("\x23\x00", 2));
   for (sim::Damage damage : sim::kEveryDamage) {
     for (bool inFront : {false, true}) {
-      SCOPED_TRACE(std::string(sim::DamageName(damage)) + (inFront ? ", in front of the frame" : ", in its place"));
+      SCOPED_TRACE(std::string(sim::DamageName(damage)) +
+                   (inFront ? ", in front of the frame" : ", in its place"));
       auto fault = [&](Step step, int index, const std::string& frame) -> sim::Fault {
         if (inFront) return {step, FaultKind::Garbage, index, 1, -1, -1, sim::Damaged(frame, damage)};
         return {step, FaultKind::Damage, index, 1, static_cast<int>(damage)};
