@@ -1,7 +1,7 @@
 #include "platform/number_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace vesk {
 
@@ -26,10 +26,12 @@ std::string Format(double value, const std::string& pattern) {
   }
 
   bool negative = std::signbit(value) && value != 0.0;
+  // Not printf: QApplication takes the user's locale for the C library, which
+  // may write a decimal comma (and GPX needs the point).
   char buffer[512];
-  // "%f" is locale-independent only in the C locale; this program never sets another.
-  std::snprintf(buffer, sizeof buffer, "%.*f", maxFrac, std::fabs(value));
-  std::string digits = buffer;
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, maxFrac);
+  std::string digits(buffer, written.ec == std::errc() ? written.ptr : buffer);
   std::size_t dot = digits.find('.');
   std::string whole = digits.substr(0, dot);
   std::string frac = dot == std::string::npos ? std::string() : digits.substr(dot + 1);

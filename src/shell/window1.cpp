@@ -7,11 +7,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QRadioButton>
 
 #include "platform/canvas.h"
 #include "platform/label_color.h"
+#include "platform/popup_menu.h"
+#include "shell/file_export.h"
 #include "shell/menu_bar.h"
 #include "shell/pictures.h"
 
@@ -152,14 +155,14 @@ void Window1Class::_CreateControls0() {
   Serial1.XON = false;
   Serial1.CTS = false;
   Serial1.DTR = false;
-  Serial1.DataAvailable = [] { Window1().Serial1_DataAvailable(); };
+  Serial1.DataAvailable = [this] { Serial1_DataAvailable(); };
 
   Canvas1 = new Canvas(content);
   Canvas1->setObjectName(QStringLiteral("Canvas1"));
   Canvas1->SetBackdrop(Buttongreenup());
   Canvas1->setGeometry(178, 144, 54, 54);
-  Canvas1->MouseDown = [](int x, int y) { return Window1().Canvas1_MouseDown(x, y); };
-  Canvas1->MouseUp = [](int x, int y) { Window1().Canvas1_MouseUp(x, y); };
+  Canvas1->MouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
+  Canvas1->MouseUp = [this](int x, int y) { Canvas1_MouseUp(x, y); };
 
   Label2 = makeLabel(content, "Send to GPS", QRect(170, 200, 70, 20), Qt::AlignLeft);
   Label2->setObjectName(QStringLiteral("Label2"));
@@ -169,8 +172,8 @@ void Window1Class::_CreateControls0() {
   Canvas2->setObjectName(QStringLiteral("Canvas2"));
   Canvas2->SetBackdrop(Buttonblueup());
   Canvas2->setGeometry(283, 144, 54, 54);
-  Canvas2->MouseDown = [](int x, int y) { return Window1().Canvas2_MouseDown(x, y); };
-  Canvas2->MouseUp = [](int x, int y) { Window1().Canvas2_MouseUp(x, y); };
+  Canvas2->MouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };
+  Canvas2->MouseUp = [this](int x, int y) { Canvas2_MouseUp(x, y); };
 
   Label3 = makeLabel(content, "Receive from GPS", QRect(260, 200, 100, 20), Qt::AlignLeft);
   Label3->setObjectName(QStringLiteral("Label3"));
@@ -188,6 +191,19 @@ void Window1Class::_CreateControls0() {
   ProgressBar1->setFocusPolicy(Qt::NoFocus);
   ProgressBar1->hide();
 
+  // The menus' change handlers and the record-kind buttons' actions run for
+  // the user's choice (by mouse or key) only: rows filled in or chosen by
+  // code run none of them, the callers set the status line themselves.
+  UseRowTagModel(*PopupMenu2);
+  UseRowTagModel(*PopupMenu3);
+  connect(PopupMenu1, &QComboBox::activated, this, [this] { PopupMenu1_Change(); });
+  connect(PopupMenu2, &QComboBox::activated, this, [this] { PopupMenu2_Change(); });
+  connect(PopupMenu3, &QComboBox::activated, this, [this] { PopupMenu3_Change(); });
+  connect(RadioButton1, &QRadioButton::clicked, this, [this] { RadioButton1_Action(); });
+  connect(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2_Action(); });
+  connect(RadioButton3, &QRadioButton::clicked, this, [this] { RadioButton3_Action(); });
+  Label5->installEventFilter(this);
+
   setTabOrder(PopupMenu1, RadioButton1);
   setTabOrder(RadioButton1, PopupMenu2);
   setTabOrder(PopupMenu2, RadioButton2);
@@ -197,14 +213,18 @@ void Window1Class::_CreateControls0() {
 
 void Window1Class::AddMenuHandlers() {
   const std::pair<const char*, MenuHandler> table[] = {
-      {kMenuHandlerNames[0], nullptr},
-      {kMenuHandlerNames[1], nullptr},
+      {kMenuHandlerNames[0], [this](int32_t) { return _FileSaveAs_Action(); }},
+      {kMenuHandlerNames[1], [](int32_t) { return Window1_FileExport_Action(); }},
   };
   for (const auto& [name, handler] : table) MenuBar1().AddMenuHandler(name, handler);
 }
 
 bool Window1Class::eventFilter(QObject* watched, QEvent* event) {
   if (watched == centralWidget() && event->type() == QEvent::Resize) followWidth(centralWidget()->width());
+  if (watched == Label5 && event->type() == QEvent::MouseButtonPress) {
+    QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (Label5_MouseDown(at.x(), at.y())) return true;
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 

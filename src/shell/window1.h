@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/serial.h"
+#include "shell/menu_bar.h"
 
 class QComboBox;
 class QGroupBox;
@@ -16,8 +17,9 @@ class QRadioButton;
 namespace vesk {
 
 class Canvas;
+class Picture;
 
-class Window1Class : public QMainWindow {
+class Window1Class : public QMainWindow, public MenuEnablingWindow {
   Q_OBJECT
 
  public:
@@ -61,25 +63,57 @@ class Window1Class : public QMainWindow {
   void _CreateControls0();
   void AddMenuHandlers();
 
-  // Fills the port menu and judges the Send button.
-  void Event_Open();
-
   // The serial line's data-arrival handler (the packet layer).
   void Serial1_DataAvailable();
 
-  // The picture buttons.
+  // Port choice, record-kind choice and the status line (window1_choices.cpp).
+  bool Label5_MouseDown(int32_t x, int32_t y);
+  void PopupMenu1_Change();
+  void RadioButton1_Action();
+  void RadioButton2_Action();
+  void RadioButton3_Action();
+  void PopupMenu2_Change();
+  void PopupMenu3_Change();
+
+  // The picture buttons: Send and Receive (send_receive.cpp).
   bool Canvas1_MouseDown(int32_t x, int32_t y);
   void Canvas1_MouseUp(int32_t x, int32_t y);
   bool Canvas2_MouseDown(int32_t x, int32_t y);
   void Canvas2_MouseUp(int32_t x, int32_t y);
 
+  // Window events and the window's menu commands (window1_events.cpp).
+  // Opening fills the port menu and judges the Send button.
+  void Event_Open();
+  void Event_EnableMenuItems() override;
+  void Event_Deactivate();
+  void Event_Activate();
+  void Event_Moved();
+  void Event_Resized();
+  // Escape puts the standing text back on the status line; always false.
+  bool Event_KeyDown(int key);
+  // True keeps the window open.
+  bool Event_CancelClose(bool appQuitting);
+  void Event_Close();
+  bool _FileSaveAs_Action();
+
+  // The Send button available (green, enabled, black caption) or not.
+  void SetSendAvailable(bool available);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   int32_t menuBarHeight() const;
   void placeContent(int32_t left, int32_t top, int32_t width, int32_t height);
   void followWidth(int32_t width);
+  // Switches the other two record-kind buttons off and judges Send by menu.
+  void chooseRecordKind(QRadioButton* chosen, QComboBox* deciding, const char* statusKind);
+  void sendButtonFace(Picture* face, bool enabled);
 };
 
 // The main window, created on first use.

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
 namespace vesk {
 namespace {
 
@@ -30,6 +38,32 @@ TEST(NumberFormat, Patterns) {
       {-3.25, "0.00", "-3.25"},
   };
   for (const Case& c : cases) EXPECT_EQ(Format(c.value, c.pattern), c.text) << c.value << " " << c.pattern;
+}
+
+// QApplication puts the C library into the user's locale; a German one writes
+// "47,606210" through printf, which no GPX reader takes.
+TEST(NumberFormat, DecimalPointWhateverTheUsersLocale) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("vesk-locale-" + std::to_string(::getpid()));
+  const std::string build = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' 2>/dev/null";
+  fs::create_directories(folder);
+  if (std::system(build.c_str()) != 0) {
+    fs::remove_all(folder);
+    GTEST_SKIP() << "no German locale can be made here";
+  }
+  ::setenv("LOCPATH", folder.c_str(), 1);
+  const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  char printed[16] = "";
+  std::snprintf(printed, sizeof printed, "%.1f", 0.5);
+  const std::string position = Format(47.60621, "-00.000000");
+  const std::string grouped = Format(-1234.5, "#,###,##0.00");
+  std::setlocale(LC_NUMERIC, "C");
+  ::unsetenv("LOCPATH");
+  fs::remove_all(folder);
+  if (!comma) GTEST_SKIP() << "the German locale cannot be used here";
+  ASSERT_STREQ(printed, "0,5");
+  EXPECT_EQ(position, "47.606210");
+  EXPECT_EQ(grouped, "-1,234.50");
 }
 
 TEST(NumberFormat, StrWritesDigitsOnly) {

@@ -4,6 +4,7 @@
 
 #include "platform/canvas.h"
 #include "shell_fixture.h"
+#include "support/scripted_presenter.h"
 
 namespace vesk {
 namespace {
@@ -89,6 +90,13 @@ class PictureButtonTest : public ShellTest {
     QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(canvas, &event);
   }
+  // A release runs Send or Receive, whose messages are answered here; no
+  // port is chosen, so Receive fails at once.
+  void SetUp() override {
+    ShellTest::SetUp();
+    PreferencePort = -1;
+  }
+  test::ScriptedPresenter presenter;
 };
 
 TEST_F(PictureButtonTest, PressShowsThePressedFaceAndReleaseTheNormalOneWhereverItEnds) {

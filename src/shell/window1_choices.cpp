@@ -1,0 +1,64 @@
+// The main window's port choice, record-kind choice and status-line click.
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+
+#include "documents/preference_state.h"
+#include "documents/status_line.h"
+#include "platform/canvas.h"
+#include "platform/label_color.h"
+#include "platform/text.h"
+#include "shell/pictures.h"
+#include "shell/window1.h"
+
+namespace vesk {
+
+bool Window1Class::Label5_MouseDown(int32_t, int32_t) {
+  Label5->setText(ToScreenText(StatusText));
+  repaint();
+  return false;
+}
+
+void Window1Class::PopupMenu1_Change() { PreferencePort = PopupMenu1->currentIndex(); }
+
+void Window1Class::sendButtonFace(Picture* face, bool enabled) {
+  Canvas1->SetBackdrop(face);
+  Canvas1->setEnabled(enabled);
+  Canvas1->Refresh();
+}
+
+void Window1Class::SetSendAvailable(bool available) {
+  sendButtonFace(available ? Buttongreenup() : Buttondisabled(), available);
+  SetTextColor(*Label2, available ? QColor(0, 0, 0) : DisabledTextColor());
+}
+
+void Window1Class::chooseRecordKind(QRadioButton* chosen, QComboBox* deciding, const char* statusKind) {
+  for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3})
+    if (button != chosen) button->setChecked(false);
+  if (deciding->count() == 0) {
+    SetSendAvailable(false);
+    Label5->setText(QString());
+    return;
+  }
+  SetSendAvailable(true);
+  Set_StatusText(statusKind);
+  Label5->setText(ToScreenText(StatusText));
+}
+
+void Window1Class::RadioButton1_Action() { chooseRecordKind(RadioButton1, PopupMenu2, "Position"); }
+void Window1Class::RadioButton2_Action() { chooseRecordKind(RadioButton2, PopupMenu3, "Distance"); }
+void Window1Class::RadioButton3_Action() { chooseRecordKind(RadioButton3, PopupMenu2, "RecordCount"); }
+
+void Window1Class::PopupMenu2_Change() {
+  if (PopupMenu2->count() == 0 || !RadioButton1->isChecked()) return;
+  Set_StatusText("Position");
+  Label5->setText(ToScreenText(StatusText));
+}
+
+void Window1Class::PopupMenu3_Change() {
+  if (PopupMenu3->count() == 0 || !RadioButton2->isChecked()) return;
+  Set_StatusText("Distance");
+  Label5->setText(ToScreenText(StatusText));
+}
+
+}  // namespace vesk
