@@ -11,6 +11,7 @@
 #include "platform/exceptions.h"
 #include "platform/serial.h"
 #include "platform/ticks.h"
+#include "records/record_layouts.h"
 #include "records/show_message.h"
 #include "shell/window1.h"
 
@@ -166,7 +167,7 @@ bool Await_Whole_Frame(int32_t start, int32_t limit) {
 int32_t Reply_Wait() { return PreferenceWaitTime + replyWaitBase; }
 
 void Format_Packet(int32_t id, const std::string& data) {
-  if (data.size() > 255) throw OutOfBoundsException("A packet holds at most 255 data bytes.");
+  if (data.size() > MaxRecordLength) throw OutOfBoundsException("A packet holds at most 255 data bytes.");
   PacketID = id;
   DataLength = static_cast<int32_t>(data.size());
   Packet = std::string{kDle, static_cast<char>(id), static_cast<char>(DataLength)} + data +
