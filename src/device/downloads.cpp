@@ -25,31 +25,10 @@ void sendNak(int32_t id) {
   Send_Packet();
 }
 
-// Marks a failed attempt: false to try again, true (after the message) when
-// it was the second.
-bool failAttempt(const char* message) {
-  if (RetryFlag) {
-    Show_Message(message);
-    return true;
-  }
-  RetryFlag = true;
-  Window1().Serial1.Flush();
-  return false;
-}
-
 // The Records packet follows the command's Ack closely; on a real line it may
-// still be on its way when the Ack has been taken, so the rest of it is
-// awaited for as long as a reply would be.
+// still be on its way when the Ack has been taken.
 bool receiveRecordsPacket() {
-  const int32_t start = Ticks();
-  const int32_t limit = PreferenceWaitTime + ReplyWaitBase();
-  bool taken = Receive_Packet(Pid_Records);
-  while (!taken && LastReceiveOutcome() == ReceiveOutcome::NothingTaken && Ticks() - start < limit) {
-    DataReceivedFlag = false;  // set again once the frame is whole
-    Poll_Serial_Until(start, limit, true);
-    taken = Receive_Packet(Pid_Records);
-  }
-  return taken && DataLength >= 2;
+  return Await_Whole_Frame(Ticks(), Reply_Wait()) && Receive_Reply(Pid_Records) && DataLength >= 2;
 }
 
 // The opening exchange: the transfer command, its Ack and the Records packet.
@@ -57,8 +36,7 @@ bool receiveRecordsPacket() {
 bool openDownload(int32_t command, int32_t& count) {
   RetryFlag = false;
   for (;;) {
-    InBuffer.clear();
-    DataReceivedFlag = false;
+    Empty_InBuffer();
     Format_Packet(Pid_Command_Data, Id_Data(command));
     Send_Packet();
     StartTime = Ticks();
@@ -66,7 +44,7 @@ bool openDownload(int32_t command, int32_t& count) {
     const char* failure = nullptr;
     if (!DataReceivedFlag) {
       failure = "The GPS is not communicating with your computer.";
-    } else if (!Receive_Packet(Pid_Ack_Byte)) {
+    } else if (!Receive_Reply(Pid_Ack_Byte)) {
       failure = "Invalid data was received from the GPS.";
     } else if (Packet_Data_Byte(0) != Pid_Command_Data) {
       failure = "An invalid Ack packet was received from GPS.";
@@ -77,13 +55,13 @@ bool openDownload(int32_t command, int32_t& count) {
       count = Packet_Data_Byte(0) + 256 * Packet_Data_Byte(1);
       return false;
     }
-    if (failAttempt(failure)) return true;
+    if (!Another_Attempt(failure)) return true;
   }
 }
 
 // The Transfer Complete packet, read once; its Ack goes out without a wait.
 bool closeDownload(int32_t command) {
-  if (!Receive_Packet(Pid_Xfer_Cmplt)) {
+  if (!Receive_Reply(Pid_Xfer_Cmplt)) {
     Show_Message("A Transfer Complete packet was not received from GPS.");
     return true;
   }
@@ -99,6 +77,20 @@ bool closeDownload(int32_t command) {
 
 std::string packetData() { return Packet.substr(3, static_cast<std::size_t>(DataLength)); }
 
+// Takes the next record packet, one of the ids `wanted` accepts. A packet of
+// another id is dropped; when the line may still be bringing the one awaited,
+// it is awaited within the reply wait, so that it is not asked for again and
+// then sent twice. False when no record packet came.
+template <typename Wanted>
+bool receiveRecord(Wanted wanted) {
+  for (;;) {
+    const bool sound = Receive_Reply(-1);
+    if (sound && wanted(PacketID)) return true;
+    if (!sound && LastReceiveOutcome() != ReceiveOutcome::Taken) return false;
+    if (!Await_Whole_Frame(Ticks(), Reply_Wait())) return false;
+  }
+}
+
 bool receiveWaypointRecords() {
   int32_t n = 0;
   if (openDownload(Cmnd_Transfer_Wpt, n)) return true;
@@ -108,13 +100,8 @@ bool receiveWaypointRecords() {
   sendAck(Pid_Records);
   Show_Progress("Waypoints:", n);
   for (int32_t i = 0; i < n; ++i) {
-    while (!Receive_Packet(Pid_Wpt_Data)) {
-      if (RetryFlag) {
-        Show_Message("An invalid waypoint packet was received from GPS.");
-        return true;
-      }
-      RetryFlag = true;
-      Window1().Serial1.Flush();
+    while (!receiveRecord([](int32_t id) { return id == Pid_Wpt_Data; })) {
+      if (!Another_Attempt("An invalid waypoint packet was received from GPS.")) return true;
       sendNak(Pid_Wpt_Data);
     }
     Advance_Progress();
@@ -136,7 +123,7 @@ struct Expected {
 // The packet due at a row that brought none, chosen by its place.
 Expected expectedAt(int32_t row, int32_t rowCounter) {
   if (row == 0) return {Pid_Rte_Hdr, "An invalid route header packet was received from the GPS."};
-  if (RouteTransferProtocol == "A200" || rowCounter % 2 == 1)
+  if (RouteArrayTransferProtocol == "A200" || rowCounter % 2 == 1)
     return {Pid_Rte_Wpt_Data, "An invalid route waypoint packet was received from the GPS."};
   return {Pid_Rte_Link_Data, "An invalid route link packet was received from the GPS."};
 }
@@ -147,7 +134,10 @@ bool receiveRouteRows() {
   RouteRecordCount = n;
   RouteArray.Rows.assign(static_cast<std::size_t>(n), RouteRow{});
   RouteArrayRecordType = RouteRecordType;
-  RouteArrayTransferProtocol = RouteTransferProtocol;
+  // Under L002 no packet carries a link, so the rows hold what an A200 route
+  // holds. Labelled so, the route sent back to the receiver gets its links
+  // again, instead of every second waypoint going out as a link.
+  RouteArrayTransferProtocol = Pid_Rte_Link_Data > 255 ? "A200" : RouteTransferProtocol;
   RetryFlag = false;
   sendAck(Pid_Records);
   Show_Progress("Routes:", n);
@@ -155,30 +145,21 @@ bool receiveRouteRows() {
   int32_t rowCounter = 0;
   for (int32_t i = 0; i < n; ++i) {
     RouteRow& row = RouteArray.Rows[static_cast<std::size_t>(i)];
-    for (;;) {
-      if (Receive_Packet(-1)) {
-        if (PacketID == Pid_Rte_Hdr) {
-          row[0] = packetData();
-          rowCounter = 1;
-          ++RouteCount;
-        } else if (PacketID == Pid_Rte_Wpt_Data || PacketID == Pid_Rte_Link_Data) {
-          row[1] = packetData();
-          ++rowCounter;
-        } else {
-          continue;  // a foreign packet is dropped and the row read again
-        }
-        sendAck(PacketID);
-        break;
-      }
+    while (!receiveRecord(
+        [](int32_t id) { return id == Pid_Rte_Hdr || id == Pid_Rte_Wpt_Data || id == Pid_Rte_Link_Data; })) {
       Expected due = expectedAt(i, rowCounter);
-      if (RetryFlag) {
-        Show_Message(due.message);
-        return true;
-      }
-      RetryFlag = true;
-      Window1().Serial1.Flush();
+      if (!Another_Attempt(due.message)) return true;
       sendNak(due.id);
     }
+    if (PacketID == Pid_Rte_Hdr) {
+      row[0] = packetData();
+      rowCounter = 1;
+      ++RouteCount;
+    } else {
+      row[1] = packetData();
+      ++rowCounter;
+    }
+    sendAck(PacketID);
     Advance_Progress();
     RetryFlag = false;
   }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "device/link_state.h"
 #include "device/packet_layer.h"
@@ -36,20 +37,23 @@ void failWith(const std::string& message) {
 // One attempt of the product request: the request, its Ack, the pause and
 // the Product Data packet. Returns the message of its failure, or nothing.
 std::string requestProductData() {
-  Window1().Serial1.Flush();
-  InBuffer.clear();
-  DataReceivedFlag = false;
+  Flush_Line();
+  Empty_InBuffer();
   Format_Packet(Pid_Product_Rqst, "");
   Send_Packet();
   if (!DataReceivedFlag) return "The GPS is not communicating with your computer.";
-  if (!Receive_Packet(Pid_Ack_Byte))
+  if (!Receive_Reply(Pid_Ack_Byte))
     return Packet.size() == 6 ? "The GPS is not responding to commands from your computer."
                               : "An invalid response was received from the GPS.";
   if (DataLength < 1 || Packet_Data_Byte(0) != Pid_Product_Rqst)
     return "An invalid Ack packet was received from GPS.";
   StartTime = Ticks();
   Poll_Serial_Until(StartTime, PreferenceWaitTime, false);
-  if (!Receive_Packet(Pid_Product_Data) || Take_Product_Data())
+  // A short wait time may end the pause before the packet has come (at 9600
+  // baud it follows the Ack by tens of milliseconds): it is awaited within
+  // the reply wait.
+  Await_Whole_Frame(StartTime, Reply_Wait());
+  if (!Receive_Reply(Pid_Product_Data) || Take_Product_Data())
     return "An invalid Product Data packet was received from GPS.";
   return {};
 }
@@ -65,19 +69,16 @@ Capabilities awaitCapabilities() {
   for (;;) {
     Send_Packet();
     if (!DataReceivedFlag) return Capabilities::None;
-    if (Receive_Packet(Pid_Protocol_Array)) return Capabilities::List;
+    if (Receive_Reply(Pid_Protocol_Array)) return Capabilities::List;
     const bool soundExtended = PacketID == Pid_Ext_Product_Data &&
                                LastReceiveOutcome() == ReceiveOutcome::Taken &&
                                extendedProductData < kMostExtendedProductData;
     if (soundExtended) {
       ++extendedProductData;
       Format_Packet(Pid_Ack_Byte, Id_Data(Pid_Ext_Product_Data));
-    } else if (!RetryFlag) {
-      RetryFlag = true;
-      Window1().Serial1.Flush();
+    } else if (Another_Attempt("An invalid packet was received from the GPS.")) {
       Format_Packet(Pid_Nak_Byte, Id_Data(Pid_Protocol_Array));
     } else {
-      failWith("An invalid packet was received from the GPS.");
       return Capabilities::Failed;
     }
   }
@@ -88,11 +89,7 @@ bool identify() {
   for (;;) {
     const std::string failure = requestProductData();
     if (failure.empty()) break;
-    if (RetryFlag) {
-      failWith(failure);
-      return true;
-    }
-    RetryFlag = true;
+    if (!Another_Attempt(failure)) return true;
   }
   const Capabilities capabilities = awaitCapabilities();
   if (capabilities == Capabilities::Failed) return true;
@@ -108,10 +105,10 @@ bool Take_Product_Data() {
   if (DataLength < 4 || Packet.size() < static_cast<std::size_t>(DataLength) + 6) return true;
   ProductID = Packet_Data_Byte(0) | Packet_Data_Byte(1) << 8;
   SoftwareVersion = static_cast<int16_t>(Packet_Data_Byte(2) | Packet_Data_Byte(3) << 8);
-  // The description ends at its NUL; only the packet's data is searched.
+  // The description ends at its NUL, or with the packet's data when it has
+  // none: a stale description would name the receiver before this one.
   const std::string data = Packet.substr(3, static_cast<std::size_t>(DataLength));
-  const std::size_t end = data.find('\0', 4);
-  if (end != std::string::npos) GPSDescription = data.substr(4, end - 4);
+  GPSDescription = data.substr(4, data.find('\0', 4) - 4);
   return false;
 }
 
@@ -141,7 +138,8 @@ bool Read_Protocol_Array() {
 
 bool Initialize_GPS() {
   RetryFlag = false;
-  if (SerialPortCount() == 0) {
+  const std::vector<SerialPortInfo> ports = SerialPorts();
+  if (ports.empty()) {
     Show_Message(
         "There is no available serial port.  Check that your serial port or USB to serial adapter is "
         "working.");
@@ -150,7 +148,8 @@ bool Initialize_GPS() {
   SetApplicationCursor(MouseCursor::Wait);
   Serial& serial = Window1().Serial1;
   // A port past the end of the list cannot be opened; it fails as such a port.
-  serial.SetSerialPort(SerialPortAt(PreferencePort).value_or(SerialPortInfo{}));
+  const bool listed = PreferencePort >= 0 && static_cast<std::size_t>(PreferencePort) < ports.size();
+  serial.SetSerialPort(listed ? ports[static_cast<std::size_t>(PreferencePort)] : SerialPortInfo{});
   serial.Baud = 9600;
   serial.Bits = 8;
   serial.CTS = false;
@@ -163,7 +162,7 @@ bool Initialize_GPS() {
   }
   Trace_Port_Line("     Open:");
   const bool result = identify();
-  serial.Flush();
+  Flush_Line();
   serial.Close();
   Trace_Port_Line("    Close:");
   return result;

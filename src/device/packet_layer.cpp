@@ -6,9 +6,12 @@
 
 #include "device/link_state.h"
 #include "documents/preference_state.h"
+#include "platform/cursor.h"
+#include "platform/display_events.h"
 #include "platform/exceptions.h"
 #include "platform/serial.h"
 #include "platform/ticks.h"
+#include "records/record_layouts.h"
 #include "records/show_message.h"
 #include "shell/window1.h"
 
@@ -19,96 +22,152 @@ namespace {
 constexpr char kDle = 16;
 constexpr char kEtx = 3;
 
+// The longest a wait blocks without looking at the windows' events.
+constexpr int64_t kLongestNapUs = 50'000;
+// The windows' events take a few milliseconds when they paint; they run
+// inside a frame only when its rest needs the line at least this long.
+constexpr int64_t kEventsMarginUs = 10'000;
+
 int32_t replyWaitBase = 300;
 ReceiveOutcome lastOutcome = ReceiveOutcome::NothingTaken;
 
-// The last byte put into InBuffer is a 16 of a frame's size, data or checksum
-// whose stuffed twin has not arrived yet.
-bool twinPending = false;
-
 uint8_t byteAt(const std::string& s, std::size_t i) { return static_cast<uint8_t>(s[i]); }
 
-// InBuffer holds whole frames, de-stuffed, then the de-stuffed start of the
-// frame still arriving. Walking the whole frames by their size bytes finds
-// where that start begins.
-std::size_t wholeFramesLength(const std::string& buffer) {
-  std::size_t pos = 0;
-  while (buffer.size() - pos >= 3) {
-    std::size_t length = byteAt(buffer, pos + 2) + 6u;
-    if (buffer.size() - pos < length) break;
-    pos += length;
+// The frame the line is bringing, gathered byte by byte and de-stuffed as it
+// comes; each whole frame is appended to InBuffer. A damaged frame costs only
+// itself: the bytes that follow it are read afresh, so the next good frame
+// (a retransmission the Nak asked for) is taken whole. No packet id is 3 or
+// 16, so DLE ETX and DLE DLE never open a frame.
+class FrameGatherer {
+ public:
+  void Take(char c) {
+    switch (state_) {
+      case State::Between:
+        if (c == kDle) state_ = State::Id;  // anything else between frames is noise
+        return;
+      case State::Id:
+        if (c == kEtx) state_ = State::Between;  // the end of a frame, not the start of one
+        if (c == kEtx || c == kDle) return;      // DLE DLE: the later DLE may open the frame
+        frame_.assign({kDle, c});
+        state_ = State::Body;
+        return;
+      case State::Body:
+        if (c == kDle) {
+          state_ = State::BodyDle;
+        } else if (Full()) {
+          Forget();  // more bytes than the size allows
+        } else {
+          frame_ += c;
+        }
+        return;
+      case State::BodyDle:
+        if (c == kDle && !Full()) {  // a stuffed 16
+          frame_ += c;
+          state_ = State::Body;
+        } else if (c == kEtx) {
+          if (Full()) {
+            InBuffer += frame_;
+            InBuffer += {kDle, kEtx};
+            DataReceivedFlag = true;
+          }
+          Forget();  // a DLE ETX before the size is reached ends a frame that lost bytes
+        } else {
+          // A DLE that is neither stuffed nor closing opens the next frame.
+          Forget();
+          state_ = State::Id;
+          Take(c);
+        }
+        return;
+    }
   }
-  return pos;
-}
 
-// Bytes that cannot belong to a frame (a lone 16 inside it, or no DLE ETX
-// where the size says the frame ends) are not a packet: they are dropped
-// rather than left to shift every later frame.
-void dropFrameFrom(std::size_t frameStart) {
-  InBuffer.resize(frameStart);
-  if (InBuffer.empty()) DataReceivedFlag = false;
-}
+  void Forget() {
+    state_ = State::Between;
+    frame_.clear();
+  }
 
-// Puts one byte from the line into InBuffer, de-stuffing it as it arrives.
-// frameStart is where the frame being received begins in InBuffer.
-void takeByte(std::size_t& frameStart, char c) {
-  if (twinPending) {
-    twinPending = false;
-    if (c == kDle) return;  // the stuffed twin
-    dropFrameFrom(frameStart);
-    return;
+  // Line bytes still to come before the frame being gathered can end: at
+  // least this many. 0 when no frame is being gathered.
+  std::size_t BytesToFrameEnd() const {
+    if (state_ == State::Between) return 0;
+    if (state_ == State::Id) return 5;  // id, size, checksum, DLE, ETX
+    if (frame_.size() < 3) return 4;
+    const std::size_t length = byteAt(frame_, 2) + 6u;
+    const std::size_t have = frame_.size() + (state_ == State::BodyDle ? 1 : 0);
+    return length > have ? length - have : 1;
   }
-  const std::size_t pos = InBuffer.size() - frameStart;  // 0-based, in the de-stuffed frame
-  if (pos == 0) {
-    if (c == kDle) InBuffer += c;  // anything else before a frame is noise
-    return;
-  }
-  if (pos == 1) {  // the packet id is never stuffed
-    InBuffer += c;
-    return;
-  }
-  const std::size_t size = pos == 2 ? static_cast<uint8_t>(c) : byteAt(InBuffer, frameStart + 2);
-  if (pos <= size + 3) {  // size, data and checksum
-    InBuffer += c;
-    if (c == kDle) twinPending = true;
-    return;
-  }
-  const char expected = pos == size + 4 ? kDle : kEtx;
-  if (c != expected) {
-    dropFrameFrom(frameStart);
-    if (c == kDle) InBuffer += c;  // may open the next frame
-    return;
-  }
-  InBuffer += c;
-  if (c == kEtx) frameStart = InBuffer.size();
-}
 
-// Line bytes still to come before the frame now arriving can end: at least
-// this many, since a doubled 16 among them adds one. 0 when no frame is partly in.
-std::size_t bytesToFrameEnd() {
-  const std::size_t start = wholeFramesLength(InBuffer);
-  const std::size_t have = InBuffer.size() - start;
-  if (have == 0) return 0;
-  const std::size_t length = have >= 3 ? byteAt(InBuffer, start + 2) + 6u : 6u;
-  return (length > have ? length - have : 0) + (twinPending ? 1 : 0);
+ private:
+  enum class State { Between, Id, Body, BodyDle };
+  // DLE, id, size, the data and the checksum are in.
+  bool Full() const { return frame_.size() >= 3 && frame_.size() == byteAt(frame_, 2) + 4u; }
+
+  State state_ = State::Between;
+  std::string frame_;  // de-stuffed, from the opening DLE
+};
+
+FrameGatherer gatherer;
+
+bool wholeFrameWaiting() { return InBuffer.size() >= 6 && InBuffer.size() >= byteAt(InBuffer, 2) + 6u; }
+
+// The events of the windows run while the link waits, at most once in
+// kEventsEvery ticks: often enough for a window that paints and answers its
+// desktop, and not so often that they cost much.
+constexpr int32_t kEventsEvery = 3;
+int32_t lastEventsTick = -kEventsEvery;
+
+void runLinkEvents() {
+  const int32_t now = Ticks();
+  if (now - lastEventsTick < kEventsEvery) return;
+  lastEventsTick = now;
+  DoDisplayEvents();
 }
 
 }  // namespace
 
 // The data-arrival event: runs only inside Serial1.Poll, during a wait.
 void Window1Class::Serial1_DataAvailable() {
-  const std::string bytes = Serial1.ReadAll();
-  if (InBuffer.empty()) twinPending = false;  // a caller emptied it: the next byte starts afresh
-  std::size_t frameStart = wholeFramesLength(InBuffer);
-  for (char c : bytes) takeByte(frameStart, c);
-  // A frame end has arrived when the read leaves the buffer ending with a
-  // whole frame; a read that also brings the start of the next one waits for
-  // that one to end.
-  if (!InBuffer.empty() && frameStart == InBuffer.size()) DataReceivedFlag = true;
+  for (char c : Serial1.ReadAll()) gatherer.Take(c);
 }
 
+void Empty_InBuffer() {
+  InBuffer.clear();
+  DataReceivedFlag = false;
+  gatherer.Forget();
+}
+
+void Flush_Line() {
+  Window1().Serial1.Flush();
+  gatherer.Forget();
+}
+
+bool Another_Attempt(const std::string& failure) {
+  if (RetryFlag) {
+    SetApplicationCursor(MouseCursor::Standard);
+    Show_Message(failure);
+    return false;
+  }
+  RetryFlag = true;
+  Flush_Line();
+  return true;
+}
+
+bool Await_Whole_Frame(int32_t start, int32_t limit) {
+  for (;;) {
+    if (wholeFrameWaiting()) {
+      DataReceivedFlag = true;
+      return true;
+    }
+    if (Ticks() - start >= limit) return false;
+    DataReceivedFlag = false;  // raised again by the next frame end
+    Poll_Serial_Until(start, limit, true);
+  }
+}
+
+int32_t Reply_Wait() { return PreferenceWaitTime + replyWaitBase; }
+
 void Format_Packet(int32_t id, const std::string& data) {
-  if (data.size() > 255) throw OutOfBoundsException("A packet holds at most 255 data bytes.");
+  if (data.size() > MaxRecordLength) throw OutOfBoundsException("A packet holds at most 255 data bytes.");
   PacketID = id;
   DataLength = static_cast<int32_t>(data.size());
   Packet = std::string{kDle, static_cast<char>(id), static_cast<char>(DataLength)} + data +
@@ -150,7 +209,7 @@ void Send_Packet() {
   serial.Write(Packet);
   serial.XmitWait();
   StartTime = Ticks();
-  Poll_Serial_Until(StartTime, PreferenceWaitTime + replyWaitBase, true);
+  Poll_Serial_Until(StartTime, Reply_Wait(), true);
 }
 
 bool Receive_Packet(int32_t expected) {
@@ -172,6 +231,13 @@ bool Receive_Packet(int32_t expected) {
   return expected == -1 || expected == PacketID;
 }
 
+bool Receive_Reply(int32_t expected) {
+  for (;;) {
+    const bool taken = Receive_Packet(expected);
+    if (taken || lastOutcome != ReceiveOutcome::ChecksumWrong || !wholeFrameWaiting()) return taken;
+  }
+}
+
 ReceiveOutcome LastReceiveOutcome() { return lastOutcome; }
 
 int32_t ReplyWaitBase() { return replyWaitBase; }
@@ -180,19 +246,28 @@ void SetReplyWaitBase(int32_t ticks) { replyWaitBase = ticks; }
 void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame) {
   Serial& serial = Window1().Serial1;
   auto ticksLeft = [&] { return static_cast<int64_t>(limit) - (static_cast<int64_t>(Ticks()) - start); };
+  // While a frame is partly in, the rest of it needs its time on the line:
+  // sleeping through that time, rather than waking for every byte, spares a
+  // slow line a wake-up per byte. The last byte is awaited on the line.
+  auto restOfFrameUs = [&]() -> int64_t {
+    const std::size_t toCome = gatherer.BytesToFrameEnd();
+    return toCome > 1 && serial.Baud > 0 ? static_cast<int64_t>(toCome - 1) * 10'000'000 / serial.Baud : 0;
+  };
   for (;;) {
+    if (ticksLeft() <= 0 || (stopOnFrame && DataReceivedFlag)) return;
+    // The windows' events run while nothing arrives, or while the frame
+    // arriving needs the line long enough: a frame is answered first.
+    if (gatherer.BytesToFrameEnd() == 0 || restOfFrameUs() >= kEventsMarginUs) runLinkEvents();
     const int64_t left = ticksLeft();
-    if (left <= 0 || (stopOnFrame && DataReceivedFlag)) return;
-    // While a frame is partly in, the rest of it needs its time on the line:
-    // sleeping through that time, rather than waking for every byte, spares a
-    // slow line a wake-up per byte. The last byte is awaited on the line.
-    const std::size_t toCome = bytesToFrameEnd();
-    if (toCome > 1 && serial.Baud > 0) {
-      const int64_t restUs = static_cast<int64_t>(toCome - 1) * 10'000'000 / serial.Baud;
-      std::this_thread::sleep_for(std::chrono::microseconds(std::min(restUs, left * 1'000'000 / 60)));
-    }
-    // Poll blocks on the line for at most the time left, in milliseconds.
-    serial.Poll(static_cast<int>(std::clamp<int64_t>((ticksLeft() * 1000 + 59) / 60, 1, 1 << 30)));
+    if (left <= 0) return;
+    const int64_t restUs = restOfFrameUs();
+    if (restUs > 0)
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::min({restUs, left * 1'000'000 / 60, kLongestNapUs})));
+    // Poll blocks on the line for at most the time left, and not so long that
+    // the windows' events wait.
+    const int64_t blockMs = std::min<int64_t>((ticksLeft() * 1000 + 59) / 60, kLongestNapUs / 1000);
+    serial.Poll(static_cast<int>(std::max<int64_t>(blockMs, 1)));
   }
 }
 

@@ -36,6 +36,34 @@ void Send_Packet();
 // id is the expected one (-1: any id).
 bool Receive_Packet(int32_t expected);
 
+// Empties InBuffer, lowers DataReceivedFlag and forgets the frame the line
+// was bringing: what a caller does before a product request and at each
+// attempt of an opening exchange.
+void Empty_InBuffer();
+
+// Flushes Window1's serial line and forgets the frame that was arriving on
+// it, so that no byte of an earlier attempt reaches InBuffer afterwards.
+// Whole frames already in InBuffer stay.
+void Flush_Line();
+
+// The retry rule of every step of an exchange. After a first failure the line
+// is flushed and true says to try the step again; after the second the
+// failure's message is shown under the standard pointer and false says the
+// step has failed. A step that succeeds clears RetryFlag itself.
+bool Another_Attempt(const std::string& failure);
+
+// Waits, within `limit` ticks from `start`, until InBuffer holds a whole
+// frame; true when it does. For a packet that may still be on its way when
+// the one before it has been taken.
+bool Await_Whole_Frame(int32_t start, int32_t limit);
+
+// The reply wait: PreferenceWaitTime plus the reply wait base.
+int32_t Reply_Wait();
+
+// Receive_Packet, passing over a frame with a wrong checksum while a whole
+// frame waits behind it: damage on the line costs only the damaged frame.
+bool Receive_Reply(int32_t expected);
+
 // What the last Receive_Packet did with InBuffer.
 enum class ReceiveOutcome { NothingTaken, ChecksumWrong, Taken };
 ReceiveOutcome LastReceiveOutcome();
@@ -48,6 +76,7 @@ void SetReplyWaitBase(int32_t ticks);
 // Polls Window1's serial line until `limit` ticks have passed since `start`,
 // or, when stopOnFrame is set, until DataReceivedFlag is true. While a frame
 // is partly in, it first sleeps through the time its rest needs on the line.
+// The window keeps painting meanwhile (see Run_Link_Events).
 void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame);
 
 // The name of the port numbered PreferencePort in the system's list, empty

@@ -1,8 +1,6 @@
 #include "device/transfer_cycle.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <algorithm>
 #include <array>
@@ -117,7 +115,7 @@ bool Begin_Transfer(Transfer t, bool& opened) {
     return true;
   }
   opened = true;
-  serial.Flush();
+  Flush_Line();
   Trace_Port_Line("     Open:");
 
   Set_Waypoint_Record_Type();
@@ -159,7 +157,7 @@ bool Begin_Transfer(Transfer t, bool& opened) {
 void End_Transfer(bool opened) {
   Window1Class& w = Window1();
   if (opened) {
-    w.Serial1.Flush();
+    Flush_Line();
     w.Serial1.Close();
     Trace_Port_Line("    Close:");
   }
@@ -169,33 +167,6 @@ void End_Transfer(bool opened) {
 }
 
 namespace {
-
-// What the bar showed when it was last painted, whoever asked for the paint
-// (its own setValue paints when it sees a large enough change).
-class PaintedProgress : public QObject {
- public:
-  int Value = -1;  // -1: not painted since the transfer showed it
-  QString Text;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      auto* bar = static_cast<QProgressBar*>(watched);
-      Value = bar->value();
-      Text = bar->isTextVisible() ? bar->text() : QString();
-    }
-    return false;
-  }
-};
-
-// The bar's watcher, owned by the bar.
-PaintedProgress& paintedProgress(QProgressBar* bar) {
-  static QPointer<PaintedProgress> painted;
-  if (!painted || painted->parent() != bar) {
-    painted = new PaintedProgress;
-    painted->setParent(bar);
-    bar->installEventFilter(painted);
-  }
-  return *painted;
-}
 
 // The filled part of the bar at a value, in pixels of the whole bar, which is
 // at least as wide as the part the style fills.
@@ -212,21 +183,15 @@ void Show_Progress(const char* caption, int32_t maximum) {
   w.ProgressBar1->setValue(0);
   w.ProgressBar1->setMaximum(maximum);
   w.ProgressBar1->setVisible(true);
-  paintedProgress(w.ProgressBar1).Value = -1;
 }
 
 void Advance_Progress() {
   QProgressBar* bar = Window1().ProgressBar1;
-  bar->setValue(bar->value() + 1);
-  // Drawing the bar costs more than taking a record from a fast line, so it is
-  // drawn when what it shows would change: what is on the screen is never more
-  // than a pixel behind, and the last record is always drawn.
-  const PaintedProgress& painted = paintedProgress(bar);
-  const int value = bar->value();
-  if (painted.Value < 0 || fillAt(*bar, painted.Value) != fillAt(*bar, value) ||
-      (bar->isTextVisible() && painted.Text != bar->text()) ||
-      (value >= bar->maximum() && painted.Value != value))
-    bar->repaint();
+  const int value = bar->value() + 1;
+  // Drawing the bar costs more than taking a record from a fast line, so it
+  // is redrawn only when its filled part grows; the link's waits paint it.
+  if (fillAt(*bar, value) != fillAt(*bar, value - 1)) bar->update();
+  bar->setValue(value);
 }
 
 std::string Selected_Route_Protocol() {

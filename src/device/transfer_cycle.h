@@ -19,8 +19,8 @@ void End_Transfer(bool opened);
 
 // Shows the caption and the bar with the count once it is known.
 void Show_Progress(const char* caption, int32_t maximum);
-// One more record done: the bar advances and is redrawn at once when its
-// picture changes (a fill at most a pixel behind; the last record always).
+// One more record done: the bar advances, and is redrawn by the next events
+// of the link's waits when its filled part grows.
 void Advance_Progress();
 
 // The route protocol that ProtocolTable selects: "A200" before "A201", four

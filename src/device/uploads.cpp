@@ -30,16 +30,13 @@ bool exchange(Sent kind, int32_t id, const std::string& data,
               const std::function<std::string()>& nameOf = {}) {
   for (;;) {
     std::string name = nameOf ? nameOf() : std::string();
-    if (kind == Sent::Records) {
-      InBuffer.clear();
-      DataReceivedFlag = false;
-    }
+    if (kind == Sent::Records) Empty_InBuffer();
     Format_Packet(id, data);
     Send_Packet();
     std::string failure;
     if (!DataReceivedFlag) {
       failure = "The GPS is not communicating with your computer.";
-    } else if (!Receive_Packet(Pid_Ack_Byte)) {
+    } else if (!Receive_Reply(Pid_Ack_Byte)) {
       bool nak = Packet.size() > 1 && static_cast<uint8_t>(Packet[1]) == Pid_Nak_Byte;
       if (nak && kind == Sent::Waypoint)
         failure = "The GPS has rejected waypoint " + name + ".";
@@ -62,17 +59,21 @@ bool exchange(Sent kind, int32_t id, const std::string& data,
     } else {
       return true;
     }
-    if (RetryFlag) {
-      Show_Message(failure);
-      return false;
-    }
-    RetryFlag = true;
-    Window1().Serial1.Flush();
+    if (!Another_Attempt(failure)) return false;
   }
 }
 
-// Announces the number of records to come.
-bool sendCount(std::size_t n) {
+// The Records packet counts in 16 bits.
+constexpr std::size_t kMostRecords = 65535;
+
+// Announces the number of records to come; a number the Records packet cannot
+// hold is refused before anything is sent.
+bool sendCount(std::size_t n, const char* kind) {
+  if (n > kMostRecords) {
+    Show_Message(std::string("There are too many ") + kind + " to send to the GPS at once.  At most " +
+                 std::to_string(kMostRecords) + " can be sent.");
+    return false;
+  }
   RetryFlag = false;
   return exchange(Sent::Records, Pid_Records,
                   std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)});
@@ -143,7 +144,7 @@ int32_t uploadWaypoints() {
   for (const std::string& record : WorkArray1)
     if (!fitsPacket(record, "waypoint", [&] { return Get_Waypoint_Name(record); })) return 0;
   std::size_t n = WorkArray1.size();
-  if (!sendCount(n)) return 0;
+  if (!sendCount(n, "waypoints")) return 0;
   RetryFlag = false;
   Show_Progress("Waypoints:", static_cast<int32_t>(n));
   int32_t accepted = 0;
@@ -176,7 +177,7 @@ int32_t uploadRoutes() {
     if (!fitsPacket(row[0], "route", nameOf) || !fitsPacket(row[1], "route", nameOf)) return 0;
   }
   std::size_t n = WorkArray2.Rows.size();
-  if (!sendCount(n)) return 0;
+  if (!sendCount(n, "route records")) return 0;
   RetryFlag = false;
   Show_Progress("Routes:", static_cast<int32_t>(n));
   int32_t accepted = 0;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "platform/cursor.h"
 #include "platform/text.h"
 
 namespace vesk {
@@ -100,6 +101,14 @@ DialogPresenter& Presenter() {
 
 void SetPresenter(DialogPresenter* presenter) { installed = presenter; }
 
-DialogAnswer MessageDialog::ShowModal() const { return Presenter().ShowMessageDialog(*this); }
+// A message is read and answered under the standard pointer, whatever the
+// work that raised it had set; that work's cursor comes back afterwards.
+DialogAnswer MessageDialog::ShowModal() const {
+  const MouseCursor working = ApplicationCursor();
+  SetApplicationCursor(MouseCursor::Standard);
+  DialogAnswer answer = Presenter().ShowMessageDialog(*this);
+  SetApplicationCursor(working);
+  return answer;
+}
 
 }  // namespace vesk

@@ -1,5 +1,7 @@
 #include "platform/serial.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,7 +38,16 @@ std::vector<SerialPortInfo> listPorts() {
 
 }  // namespace
 
+bool IsPseudoTerminal(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  // The slaves of the Unix 98 pseudo-terminals have majors 136 to 143.
+  return major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+}
+
 int32_t SerialPortCount() { return static_cast<int32_t>(listPorts().size()); }
+
+std::vector<SerialPortInfo> SerialPorts() { return listPorts(); }
 
 std::optional<SerialPortInfo> SerialPortAt(int32_t index) {
   auto ports = listPorts();
@@ -72,12 +83,23 @@ bool Serial::Open() {
     device_.reset();
     return false;
   }
-  // The modem lines are left alone: a pseudo-terminal refuses them.
   device_->setBaudRate(Baud);
   device_->setDataBits(Bits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
   device_->setParity(QSerialPort::NoParity);
   device_->setStopBits(Stop == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
-  device_->setFlowControl(QSerialPort::NoFlowControl);
+  // CTS and XON off: no handshake of either kind.
+  device_->setFlowControl(CTS   ? QSerialPort::HardwareControl
+                          : XON ? QSerialPort::SoftwareControl
+                                : QSerialPort::NoFlowControl);
+  // A pseudo-terminal has no modem lines and refuses to set them; a real
+  // port that refuses is not usable as set up.
+  if (!device_->setDataTerminalReady(DTR)) {
+    if (!IsPseudoTerminal(static_cast<int>(device_->handle()))) {
+      Close();
+      return false;
+    }
+    device_->clearError();
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QSerialPort;
 
@@ -20,6 +21,9 @@ struct SerialPortInfo {
 // The system's ports, sorted by system location so that an index stays
 // stable. Ports added for tests come after the system's own.
 int32_t SerialPortCount();
+// The whole list at once: listing the ports reads the system's device tree,
+// which is slow enough to be done once where a caller needs both.
+std::vector<SerialPortInfo> SerialPorts();
 // The port at a 0-based index; nothing past the end of the list.
 std::optional<SerialPortInfo> SerialPortAt(int32_t index);
 
@@ -30,6 +34,9 @@ void ClearTestSerialPorts();
 // Test-only: leaves the system's own ports out of the list, so that a test
 // sees exactly the ports it added (none, when it added none).
 void HideSystemSerialPorts(bool hide);
+
+// Whether an open descriptor is the slave side of a pseudo-terminal.
+bool IsPseudoTerminal(int fd);
 
 class Serial {
  public:
@@ -42,7 +49,8 @@ class Serial {
   void SetSerialPort(const SerialPortInfo& port);
   const SerialPortInfo& Port() const { return port_; }
 
-  // Line settings; only 9600 8N1 without handshake is ever used.
+  // Line settings, applied by Open; only 9600 8N1 without handshake and with
+  // DTR low is ever used.
   int32_t Baud = 9600;
   int32_t Bits = 8;
   bool CTS = false;

@@ -11,7 +11,7 @@
 namespace vesk::test {
 
 void DeviceTest::SetUp() {
-  InBuffer.clear();
+  Empty_InBuffer();
   Packet.clear();
   PacketID = 0;
   DataLength = 0;

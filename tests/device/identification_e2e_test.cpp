@@ -155,8 +155,8 @@ TEST_F(IdentificationE2E, GarbageBeforeAProperReply) {
   };
   const std::vector<Case> cases = {
       {"noise in front of the Ack", std::string("\x00\xAA\x55\xFF", 4), 1},
-      // Opens a frame that swallows the first Ack and Product Data.
-      {"a broken frame in place of the reply", "\x10\x41\x05junk", 2},
+      // A broken frame costs only itself: the Ack behind it opens a frame of its own.
+      {"a broken frame in front of the reply", "\x10\x41\x05junk", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

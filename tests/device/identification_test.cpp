@@ -153,9 +153,10 @@ TEST_F(Identification, DescriptionEdges) {
   };
   const std::vector<Case> cases = {
       {le16(7) + le16(1) + std::string("\0rest\0", 6), ""},
-      // No NUL in the data: the checksum and DLE ETX behind it are not searched.
-      {le16(7) + le16(1) + "open", "kept"},
-      {le16(7) + le16(1) + "ccccd", "kept"},  // a checksum of 0 ends no description
+      // No NUL in the data: the description runs to its end, and the checksum
+      // and DLE ETX behind it are not searched.
+      {le16(7) + le16(1) + "open", "open"},
+      {le16(7) + le16(1) + "ccccd", "ccccd"},  // a checksum of 0 ends no description
   };
   for (const Case& c : cases) {
     GPSDescription = "kept";

@@ -1,11 +1,14 @@
 #include "device/packet_layer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "device/device_fixture.h"
 #include "device/link_state.h"
 #include "documents/preference_state.h"
 #include "platform/exceptions.h"
+#include "platform/serial.h"
 #include "platform/ticks.h"
 #include "shell/window1.h"
 
@@ -127,9 +130,10 @@ TEST_F(PacketLayer, ArrivalPatterns) {
        {ack + records},
        {true},
        {UnstuffedFrame(6, Bytes({254, 0})), UnstuffedFrame(27, Bytes({0x10, 0x00}))}},
+      // A whole frame is there to be taken at once, whatever follows it.
       {"end of one frame with the start of the next",
        {cut(ack, 0, 6), cut(ack, 6) + cut(sixteens, 0, 5), cut(sixteens, 5)},
-       {false, false, true},
+       {false, true, true},
        {UnstuffedFrame(6, Bytes({254, 0})), UnstuffedFrame(35, Bytes({0x10, 0x10}))}},
       {"noise before a frame", {"\xFF\x00garbage" + ack}, {true}, {UnstuffedFrame(6, Bytes({254, 0}))}},
       {"no DLE ETX where the size ends the frame",
@@ -139,8 +143,7 @@ TEST_F(PacketLayer, ArrivalPatterns) {
   };
   for (const Arrival& c : cases) {
     SCOPED_TRACE(c.name);
-    InBuffer.clear();
-    DataReceivedFlag = false;
+    Empty_InBuffer();
     ASSERT_EQ(c.reads.size(), c.flagAfter.size());
     for (std::size_t i = 0; i < c.reads.size(); ++i) {
       Arrive(c.reads[i]);
@@ -157,8 +160,8 @@ TEST_F(PacketLayer, ArrivalPatterns) {
   EXPECT_TRUE(presenter.Messages.empty());
 }
 
-// A frame taken while the next one is still arriving: the partial one stays
-// whole until its last bytes come, and is then taken without being
+// A frame taken while the next one is still arriving: the partial one is not
+// in InBuffer until its last bytes come, and is then taken without being
 // de-stuffed twice.
 TEST_F(PacketLayer, FrameTakenWhileTheNextIsArriving) {
   const std::string ack = Frame(6, Bytes({254, 0}));
@@ -166,11 +169,10 @@ TEST_F(PacketLayer, FrameTakenWhileTheNextIsArriving) {
   Arrive(ack);
   Arrive(sixteens.substr(0, 6));  // 10 23 02 10 10 10: one data 16 so far, its twin pending
   EXPECT_TRUE(Receive_Packet(6));
-  EXPECT_TRUE(DataReceivedFlag);  // bytes remain
-  const std::string partial = InBuffer;
+  EXPECT_FALSE(DataReceivedFlag);
   EXPECT_FALSE(Receive_Packet(35));
-  EXPECT_EQ(InBuffer, partial);
   Arrive(sixteens.substr(6));
+  EXPECT_TRUE(DataReceivedFlag);
   EXPECT_TRUE(Receive_Packet(35));
   EXPECT_EQ(Hex_String(Packet), Hex_String(UnstuffedFrame(35, Bytes({0x10, 0x10}))));
   EXPECT_FALSE(DataReceivedFlag);
@@ -304,6 +306,26 @@ TEST(PacketFormat, ChecksumAndDataLimit) {
   EXPECT_EQ(DataLength, 255);
   EXPECT_EQ(static_cast<uint8_t>(Packet[2]), 255);
   EXPECT_FALSE(CheckSum(true));
+}
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// DTR is lowered on every port; only a pseudo-terminal, which has no modem
+// lines, may refuse it, and it still opens.
+TEST_F(PacketLayer, PseudoTerminalIsToldApartFromOtherDevices) {
+  const int pty = ::open(line->Path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(pty, 0);
+  EXPECT_TRUE(IsPseudoTerminal(pty));
+  ::close(pty);
+  const int null = ::open("/dev/null", O_RDWR);
+  ASSERT_GE(null, 0);
+  EXPECT_FALSE(IsPseudoTerminal(null));
+  ::close(null);
+  EXPECT_TRUE(Window1().Serial1.IsOpen());
 }
 
 }  // namespace

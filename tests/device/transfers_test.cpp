@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
+#include <QFileOpenEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 
+#include "device/device_fixture.h"
+#include "device/identification.h"
 #include "device/link_state.h"
 #include "device/packet_layer.h"
 #include "device/protocol_table.h"
@@ -52,8 +58,7 @@ std::string commandKey(sim::Command c) { return c == sim::Command::A010 ? "A010"
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InBuffer.clear();
-    DataReceivedFlag = false;
+    Empty_InBuffer();
     RetryFlag = false;
     TraceFlag = false;
     TraceArray.clear();
@@ -148,7 +153,7 @@ class TransferTest : public ::testing::Test {
   }
 
   std::unique_ptr<sim::SimulatedReceiver> gps;
-  test::ScriptedPresenter presenter;
+  test::DevicePresenter presenter;  // notes the cursor at each message
 };
 
 const std::vector<Types> kWaypointSetups = {{"D100", "D200", "A200", Link::L001, sim::Command::A010},
@@ -672,23 +677,211 @@ class PaintLog : public QObject {
   }
 };
 
-TEST_F(TransferTest, ProgressBarIsDrawnWhenItsPictureChangesAndAlwaysAtTheEnd) {
+// Line damage strikes one frame of each kind of exchange: in place of the
+// frame (the frame is lost and asked for again) or in front of it. The
+// retry succeeds and the records arrive whole and in order. Damage that
+// happens to form a whole frame is reported as a checksum error.
+TEST_F(TransferTest, LineDamageIsFollowedByARetryThatSucceeds) {
+  const std::vector<std::string> records = sim::MakeWaypoints(4, "D108");
+  auto expectNoFailure = [&] {
+    for (const std::string& text : presenter.Texts()) EXPECT_EQ(text, kChecksumMessage);
+  };
+  const std::string ackOfWaypoint = sim::EncodeFrame(6, std::string("\x23\x00", 2));
+  for (sim::Damage damage : sim::kEveryDamage) {
+    for (bool inFront : {false, true}) {
+      SCOPED_TRACE(std::string(sim::DamageName(damage)) +
+                   (inFront ? ", in front of the frame" : ", in its place"));
+      auto fault = [&](Step step, int index, const std::string& frame) -> sim::Fault {
+        if (inFront) return {step, FaultKind::Garbage, index, 1, -1, -1, sim::Damaged(frame, damage)};
+        return {step, FaultKind::Damage, index, 1, static_cast<int>(damage)};
+      };
+      // Download: waypoint 2 of 4.
+      StartReceiver({"D108"}, records, {}, {fault(Step::Record, 1, sim::EncodeFrame(35, records[1]))});
+      EXPECT_FALSE(Receive_Waypoints());
+      expectNoFailure();
+      EXPECT_EQ(WaypointArray, records);
+      EXPECT_LE(gps->CountReceived(21), 1);
+
+      // Upload: the Ack of waypoint 2.
+      StartReceiver({"D108"}, {}, {}, {fault(Step::RecordAck, 1, ackOfWaypoint)});
+      LoadDocument({"D108"}, records);
+      EXPECT_EQ(Send_Waypoints(), 4);
+      expectNoFailure();
+      EXPECT_EQ(gps->LastUpload().Waypoints(Link::L001), records);
+      EXPECT_TRUE(gps->LastUpload().complete);
+
+      // Identification: the Ack of the Product Request, then the Product Data packet.
+      for (Step step : {Step::ProductRequestAck, Step::ProductData}) {
+        sim::ReceiverConfig cfg;
+        cfg.description = "Damaged Line";
+        cfg.protocols = sim::StandardProtocols("D108");
+        cfg.faults = {fault(step, -1, sim::EncodeFrame(255, std::string("\xE8\x03\x2C\x01Other\0", 10)))};
+        StartConfigured(cfg);
+        GPSDescription.clear();
+        EXPECT_FALSE(Initialize_GPS());
+        expectNoFailure();
+        EXPECT_EQ(GPSDescription, "Damaged Line");
+        EXPECT_TRUE(ProtocolTable->Value("D108"));
+        EXPECT_LE(gps->CountReceived(254), 2);
+      }
+    }
+  }
+}
+
+// A receiver that sends an early Transfer Complete among the route rows, and
+// the awaited row right behind it: the row is taken, not asked for again.
+TEST_F(TransferTest, RouteRowBehindAnEarlyPacketIsTakenWithoutANak) {
+  std::vector<RouteItem> routes = sim::MakeRoutes(2, 3, "D108", "D202", "A201");
+  const std::string early = sim::EncodeFrame(12, std::string("\x04\x00", 2));
+  for (int row = 1; row < static_cast<int>(routes.size()); row += 2) {
+    SCOPED_TRACE(row);
+    StartReceiver({"D108"}, {}, routes, {{Step::Record, FaultKind::Garbage, row, 1, -1, 30, early}});
+    EXPECT_FALSE(Receive_Routes());
+    EXPECT_TRUE(presenter.Messages.empty());
+    EXPECT_EQ(RouteArray.Rows, RouteRows(routes).Rows);
+    EXPECT_EQ(gps->CountReceived(21), 0);
+  }
+}
+
+// An L002 receiver has no route link packet: its routes come as headers and
+// waypoints. Sent back, every waypoint arrives as a waypoint, with links
+// between them again.
+TEST_F(TransferTest, RouteDownloadedUnderL002ComesBackWhole) {
+  const Types receiver{"D108", "D202", "A201", Link::L002};
+  std::vector<RouteItem> routes = sim::MakeRoutes(2, 3, "D108", "D202", "A200");  // no links
+  StartReceiver(receiver, {}, routes);
+  ASSERT_FALSE(Receive_Routes());
+  EXPECT_EQ(RouteArray.Rows, RouteRows(routes).Rows);
+  EXPECT_EQ(RouteArrayTransferProtocol, "A200");
+  std::vector<std::string> waypoints;
+  for (const RouteItem& item : routes)
+    if (item.kind == RouteItem::Kind::Waypoint) waypoints.push_back(item.record);
+  WaypointArray = waypoints;
+  WaypointArrayRecordType = "D108";
+  WorkArray1 = waypoints;
+  WorkArray2 = RouteArray;
+  presenter.Messages.clear();
+  EXPECT_EQ(Send_Routes(), 2);
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{});
+  using K = RouteItem::Kind;
+  std::vector<K> kinds;
+  std::vector<std::string> sent;
+  for (const RouteItem& item : gps->LastUpload().RouteItems(Link::L002)) {
+    kinds.push_back(item.kind);
+    if (item.kind == K::Waypoint) sent.push_back(item.record);
+  }
+  const std::vector<K> route = {K::Header, K::Waypoint, K::Link, K::Waypoint, K::Link, K::Waypoint};
+  std::vector<K> both = route;
+  both.insert(both.end(), route.begin(), route.end());
+  EXPECT_EQ(kinds, both);
+  EXPECT_EQ(sent, waypoints);
+}
+
+// At 9600 baud the Product Data packet follows its Ack by tens of
+// milliseconds; a wait time of 0 must not make it count as missing.
+TEST_F(TransferTest, IdentificationWithNoWaitTimeOnAPacedLine) {
+  sim::ReceiverConfig cfg;
+  cfg.description = "Paced Unit";
+  cfg.protocols = sim::StandardProtocols("D108");
+  cfg.pace_9600 = true;
+  StartConfigured(cfg);
+  PreferenceWaitTime = 0;
+  EXPECT_FALSE(Initialize_GPS());
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(GPSDescription, "Paced Unit");
+  EXPECT_EQ(gps->CountReceived(254), 1);
+  EXPECT_TRUE(ProtocolTable->Value("D108"));
+}
+
+TEST_F(TransferTest, UploadOfMoreRecordsThanTheCountHoldsIsRefused) {
+  StartReceiver({"D108"});
+  LoadDocument({"D108"}, std::vector<std::string>(65536, sim::MakeWaypoint("D108", "MANY", 1.0, 2.0)));
+  EXPECT_EQ(Send_Waypoints(), 0);
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{
+                "There are too many waypoints to send to the GPS at once.  At most 65535 can be sent."});
+  EXPECT_EQ(gps->CountReceived(27), 0);  // no Records packet
+  EXPECT_FALSE(Window1().Serial1.IsOpen());
+}
+
+// The message that ends a transfer is read under the standard pointer, the
+// fallback's included.
+TEST_F(TransferTest, TransferMessagesAreShownUnderTheStandardPointer) {
+  StartReceiver({"D108"}, sim::MakeWaypoints(2, "D108"), {}, {{Step::CommandAck, FaultKind::Silence, -1, 0}});
+  EXPECT_TRUE(Receive_Waypoints());
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"The GPS is not communicating with your computer."});
+  sim::ReceiverConfig unsupported;
+  unsupported.product_id = 8;  // no capability list, and not in the fallback table
+  StartConfigured(unsupported);
+  EXPECT_TRUE(Receive_Waypoints());
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"This GPS is not supported.  Product ID: 8"});
+  EXPECT_EQ(presenter.Cursors, std::vector<MouseCursor>(2, MouseCursor::Standard));
+  EXPECT_EQ(ApplicationCursor(), MouseCursor::Standard);
+}
+
+// Notes what reaches it.
+class EventLog : public QObject {
+ public:
+  std::vector<QEvent::Type> Types;
+  bool event(QEvent* e) override {
+    Types.push_back(e->type());
+    return QObject::event(e);
+  }
+};
+
+// A download that waits on the line: the window is painted meanwhile, while a
+// timer, a request to close a window and a document opened from the desktop
+// wait until the transfer is over, so that no handler of the program runs
+// inside it.
+TEST_F(TransferTest, WindowPaintsDuringATransferWhileTheProgramsHandlersWait) {
+  Window1().show();
+  QApplication::processEvents();
+  std::vector<std::string> records = sim::MakeWaypoints(3, "D108");
+  StartReceiver({"D108"}, records, {}, {{Step::Record, FaultKind::Delay, 1, 1, -1, 150}});
+  PaintLog paints;
+  Window1().ProgressBar1->installEventFilter(&paints);
+  EventLog requests;
+  bool timerFired = false;
+  QTimer::singleShot(5, [&] { timerFired = true; });
+  QCoreApplication::postEvent(&requests, new QCloseEvent);
+  QCoreApplication::postEvent(&requests, new QFileOpenEvent(QStringLiteral("/tmp/Elsewhere.Vesk")));
+  EXPECT_FALSE(Receive_Waypoints());
+  EXPECT_EQ(WaypointArray, records);
+  EXPECT_FALSE(paints.Values.empty());  // painted inside the transfer
+  EXPECT_TRUE(requests.Types.empty());
+  EXPECT_FALSE(timerFired);
+  Window1().ProgressBar1->removeEventFilter(&paints);
+  // Back in the event loop, everything held back arrives.
+  for (int i = 0; i < 100 && (!timerFired || requests.Types.size() < 2); ++i) {
+    QApplication::processEvents();
+    QThread::msleep(5);
+  }
+  EXPECT_TRUE(timerFired);
+  EXPECT_EQ(requests.Types, (std::vector<QEvent::Type>{QEvent::Close, QEvent::FileOpen}));
+  Window1().hide();
+}
+
+// Each record is followed by a wait of the link, in which the window's events
+// run: the bar is painted there when its filled part has grown.
+TEST_F(TransferTest, ProgressBarIsRedrawnWhenItsFillGrows) {
   Window1().show();
   QApplication::processEvents();
   QProgressBar* bar = Window1().ProgressBar1;
   const int width = bar->width();
   ASSERT_GT(width, 10);
   // Fewer records than pixels: every record is drawn; many more: about one
-  // draw per pixel, each at most a pixel behind the value.
+  // draw per pixel, each less than a pixel behind the value.
   for (int n : {1, 7, width / 2, width * 20 + 3}) {
     SCOPED_TRACE(n);
     Show_Progress("Waypoints:", n);
+    QApplication::processEvents();
     PaintLog log;
     bar->installEventFilter(&log);
     for (int i = 1; i <= n; ++i) {
       Advance_Progress();
-      ASSERT_FALSE(log.Values.empty());
-      EXPECT_LE(static_cast<int64_t>(i - log.Values.back()) * width / n, 1) << "record " << i;
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      const int shown = log.Values.empty() ? 0 : log.Values.back();  // 0 was painted before
+      EXPECT_LT(static_cast<int64_t>(i - shown) * width / n, 1) << "record " << i;
     }
     bar->removeEventFilter(&log);
     EXPECT_EQ(bar->value(), n);

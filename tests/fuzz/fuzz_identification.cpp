@@ -42,8 +42,8 @@ void ProductData(const std::string& data) {
   Check(SoftwareVersion == static_cast<int16_t>(At(data, 2) | At(data, 3) << 8),
         "the software version is signed little-endian");
   const std::size_t end = data.find('\0', 4);
-  Check(GPSDescription == (end == std::string::npos ? description : data.substr(4, end - 4)),
-        "the description runs to its NUL, or stays without one");
+  Check(GPSDescription == (end == std::string::npos ? data.substr(4) : data.substr(4, end - 4)),
+        "the description runs to its NUL, or to the end of the data without one");
 }
 
 void ProtocolArray(const std::string& data) {

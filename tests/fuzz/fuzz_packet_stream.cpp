@@ -9,11 +9,13 @@
 //     7   the caller empties InBuffer (as before a product request)
 //   frames (mode bit 0 set): a count byte, that many frames (kind byte, id
 //     byte, counted data, and when kind & 2 counted noise without DLE put
-//     before the frame; kind & 1: a wrong checksum), put on the line as a
-//     receiver does; then chunk bytes: each feeds (b & 63) + 1 bytes of the
+//     before the frame; kind & 1: a wrong checksum; kind & 4: a damaged copy
+//     of the frame, damaged as (kind >> 3) % 6 says, put before it, and a
+//     frame cut off is followed by the flush of a retry), put on the line as
+//     a receiver does; then chunk bytes: each feeds (b & 63) + 1 bytes of the
 //     line, and b & 64 takes every frame that can be taken after it. What the
 //     chunks leave is fed at the end. Every frame must come out whole, in
-//     order, and nothing else.
+//     order; the only others are frames that damage happened to form.
 #include <set>
 #include <string>
 #include <vector>
@@ -35,21 +37,21 @@ bool ChecksumRight(const std::string& frame) {
   return sum % 256 == 0;
 }
 
-// InBuffer starts at a frame's first byte and holds whole frames, each opened
-// by DLE and closed by DLE ETX where its size says, then at most the start of
-// the next frame, which opens with DLE. Returns the length of the whole frames.
+// InBuffer holds whole frames only, each opened by DLE and closed by DLE ETX
+// where its size says; DataReceivedFlag tells whether one waits. Returns the
+// length of the whole frames.
 std::size_t CheckBufferShape() {
   std::size_t pos = 0;
   while (pos < InBuffer.size()) {
     Check(InBuffer[pos] == 16, "a frame in InBuffer starts with DLE");
-    if (InBuffer.size() - pos < 3) break;
+    Check(InBuffer.size() - pos >= 6, "InBuffer holds no part of a frame");
     const std::size_t length = static_cast<uint8_t>(InBuffer[pos + 2]) + 6u;
-    if (InBuffer.size() - pos < length) break;
+    Check(InBuffer.size() - pos >= length, "InBuffer holds no part of a frame");
     Check(InBuffer[pos + length - 2] == 16 && InBuffer[pos + length - 1] == 3,
           "a whole frame in InBuffer ends with DLE ETX");
     pos += length;
   }
-  Check(!InBuffer.empty() || !DataReceivedFlag, "DataReceivedFlag is false when InBuffer is empty");
+  Check(DataReceivedFlag == !InBuffer.empty(), "DataReceivedFlag is up exactly while a frame waits");
   return pos;
 }
 
@@ -118,8 +120,7 @@ void Raw(fuzz::Input& in) {
     } else if (op == 6) {
       Receive(in.Byte(), tally);
     } else {
-      InBuffer.clear();
-      DataReceivedFlag = false;
+      Empty_InBuffer();
       tally = {};
     }
     Check(InBuffer.size() + tally.taken <= tally.fed, "InBuffer never holds more than was fed");
@@ -127,27 +128,50 @@ void Raw(fuzz::Input& in) {
   }
 }
 
+// A part of the line: bytes fed to the program, or the flush of a retry.
+struct Piece {
+  std::string bytes;
+  bool flush = false;
+};
+
 void Frames(fuzz::Input& in) {
   std::vector<sim::Frame> sent;
-  std::string line;
-  // What a read that ends at a position of the line must do to the flag.
-  enum class At { FrameEnd, InsideFrame, Noise };
-  std::vector<At> at(1, At::Noise);
+  std::vector<Piece> line(1);
+  // What each position of a piece holds.
+  enum class At { FrameEnd, InsideFrame, Noise, Damage };
+  std::vector<std::vector<At>> at(1);
+  auto put = [&](const std::string& bytes, At inside, At last) {
+    line.back().bytes += bytes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) at.back().push_back(i + 1 == bytes.size() ? last : inside);
+  };
+  int damages = 0;
   const int count = in.Byte() % 16;
   for (int i = 0; i < count; ++i) {
     sim::Frame frame;
     const uint8_t kind = in.Byte();
+    // No packet is numbered 3 or 16: DLE ETX and DLE DLE never open a frame.
     frame.id = in.Byte();
+    if (frame.id == 3 || frame.id == 16) frame.id ^= 0x40;
     frame.data = in.Counted();
     // Noise before the frame: anything but DLE, which would open a frame.
     std::string noise = (kind & 2) ? in.Counted() : std::string();
     std::erase(noise, '\x10');
     frame.checksum_ok = (kind & 1) == 0;
     const std::string bytes = sim::EncodeFrame(frame.id, frame.data, frame.checksum_ok ? 0 : 1 + kind / 4);
-    line += noise + bytes;
-    at.insert(at.end(), noise.size(), At::Noise);
-    at.insert(at.end(), bytes.size() - 1, At::InsideFrame);
-    at.push_back(At::FrameEnd);
+    if (kind & 4) {
+      const auto damage = static_cast<sim::Damage>((kind >> 3) % 6);
+      put(sim::Damaged(bytes, damage), At::Damage, At::Damage);
+      ++damages;
+      // A frame cut off may end inside a stuffed pair, where the next DLE
+      // would read as its twin: the receiver's silence makes the host retry,
+      // and the retry flushes the line.
+      if (damage == sim::Damage::Cut) {
+        line.push_back({"", true});
+        at.emplace_back();
+      }
+    }
+    put(noise, At::Noise, At::Noise);
+    put(bytes, At::InsideFrame, At::FrameEnd);
     sent.push_back(frame);
   }
   std::vector<sim::Frame> received;
@@ -159,32 +183,45 @@ void Frames(fuzz::Input& in) {
       received.push_back({static_cast<uint8_t>(PacketID), Packet.substr(3, DataLength), ok});
     }
   };
-  std::size_t pos = 0;
-  while (pos < line.size()) {
-    std::size_t chunk = line.size() - pos;
-    bool take = true;
-    if (!in.Empty()) {
-      const uint8_t b = in.Byte();
-      chunk = std::min<std::size_t>(chunk, (b & 63) + 1u);
-      take = (b & 64) != 0;
+  for (std::size_t p = 0; p < line.size(); ++p) {
+    if (line[p].flush) Flush_Line();
+    const std::string& bytes = line[p].bytes;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+      std::size_t chunk = bytes.size() - pos;
+      bool take = true;
+      if (!in.Empty()) {
+        const uint8_t b = in.Byte();
+        chunk = std::min<std::size_t>(chunk, (b & 63) + 1u);
+        take = (b & 64) != 0;
+      }
+      Feed(bytes.substr(pos, chunk));
+      pos += chunk;
+      tally.fed += chunk;
+      if (at[p][pos - 1] == At::FrameEnd)
+        Check(DataReceivedFlag, "a read that ends with a frame end sets DataReceivedFlag");
+      CheckBufferShape();  // and the flag is up only while a whole frame waits
+      if (take) takeAll();
     }
-    const bool flagBefore = DataReceivedFlag;
-    Feed(line.substr(pos, chunk));
-    pos += chunk;
-    tally.fed += chunk;
-    if (at[pos] == At::FrameEnd)
-      Check(DataReceivedFlag, "a read that ends with a frame end sets DataReceivedFlag");
-    else if (at[pos] == At::InsideFrame)
-      Check(DataReceivedFlag == flagBefore, "a read that ends inside a frame leaves DataReceivedFlag");
-    CheckBufferShape();
-    if (take) takeAll();
   }
   takeAll();
-  std::size_t wrong = 0;
+  Check(InBuffer.empty() && !DataReceivedFlag, "every frame is taken");
+  // The frames sent come out whole and in order; between them only frames
+  // that damage formed, a few for each damage at most.
+  std::size_t next = 0, others = 0, othersWrong = 0;
+  for (const sim::Frame& frame : received) {
+    if (next < sent.size() && frame == sent[next]) {
+      ++next;
+    } else {
+      ++others;
+      othersWrong += !frame.checksum_ok;
+    }
+  }
+  Check(next == sent.size(), "every frame sent comes out whole and in order");
+  Check(others <= static_cast<std::size_t>(2 * damages), "no frame comes out that the line did not bring");
+  std::size_t wrong = othersWrong;
   for (const sim::Frame& frame : sent) wrong += !frame.checksum_ok;
   Check(fuzz::Quiet().Messages == static_cast<int>(wrong), "each wrong checksum brings one message");
-  Check(InBuffer.empty() && !DataReceivedFlag, "every frame is taken");
-  Check(received == sent, "the frames come out as they were sent, noise left out");
 }
 
 }  // namespace
@@ -198,8 +235,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
-  InBuffer.clear();
-  DataReceivedFlag = false;
+  Empty_InBuffer();
   TraceArray.clear();
   fuzz::Quiet().Messages = 0;
   const uint8_t mode = in.Byte();

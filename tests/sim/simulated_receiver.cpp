@@ -39,6 +39,7 @@ bool Spoils(FaultKind k) {
     case FaultKind::AckOtherId:
     case FaultKind::Nak:
     case FaultKind::ReplaceData:
+    case FaultKind::Damage:
     case FaultKind::CloseLine:
       return true;
     default:
@@ -49,6 +50,43 @@ bool Spoils(FaultKind k) {
 std::string AckData(uint8_t id) { return std::string{static_cast<char>(id), '\0'}; }
 
 }  // namespace
+
+const char* DamageName(Damage damage) {
+  switch (damage) {
+    case Damage::LoneDle:
+      return "a lone DLE inside the frame";
+    case Damage::DleEtxAlone:
+      return "DLE ETX alone";
+    case Damage::Cut:
+      return "the frame cut after 6 bytes";
+    case Damage::ByteLost:
+      return "a byte lost";
+    case Damage::ByteAdded:
+      return "a byte added";
+    case Damage::Noise:
+      return "noise";
+  }
+  return "";
+}
+
+std::string Damaged(const std::string& line_bytes, Damage damage) {
+  std::string b = line_bytes;
+  switch (damage) {
+    case Damage::LoneDle:
+      return b.insert(4, "\x10\x41");
+    case Damage::DleEtxAlone:
+      return "\x10\x03";
+    case Damage::Cut:
+      return b.substr(0, 6);
+    case Damage::ByteLost:
+      return b.erase(4, 1);
+    case Damage::ByteAdded:
+      return b.insert(4, "\x55");
+    case Damage::Noise:
+      return std::string("\x00\xAA\x10\x55\xFF", 5);
+  }
+  return b;
+}
 
 SimulatedReceiver::SimulatedReceiver(ReceiverConfig config) : config_(std::move(config)) {
   pids_ = PidsOf(config_.link);
@@ -294,8 +332,12 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
   }
   switch (fault->kind) {
     case FaultKind::Garbage:
-      pending_.back().bytes +=
-          (fault->bytes.empty() ? std::string("\x00\xAA\x55\xFF", 4) : fault->bytes) + bytes;
+      pending_.back().bytes += fault->bytes.empty() ? std::string("\x00\xAA\x55\xFF", 4) : fault->bytes;
+      if (fault->delay_ms >= 0) Cut(fault->delay_ms);
+      pending_.back().bytes += bytes;
+      break;
+    case FaultKind::Damage:
+      pending_.back().bytes += Damaged(bytes, static_cast<Damage>(std::max(0, value)));
       break;
     case FaultKind::Split: {
       size_t cut = bytes.size() / 2;

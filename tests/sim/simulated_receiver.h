@@ -184,7 +184,8 @@ enum class FaultKind {
                 // a Transfer Complete naming another command
   Nak,          // a Nak naming the packet's id (for an ack step: the acknowledged id) instead
   ReplaceData,  // sent with `bytes` as its data
-  Garbage,      // `bytes` (default 00 AA 55 FF) written on the line right before the frame
+  Garbage,      // `bytes` (default 00 AA 55 FF) written on the line right before the frame;
+                // with `delay_ms` set, the frame follows in a write of its own that much later
   Split,        // written in two writes `delay_ms` (default 30) apart, cut after `value` bytes
                 // of the stuffed frame; value -1: between the two bytes of the first doubled
                 // DLE, -2: right after that pair (no doubled DLE: in the middle)
@@ -194,10 +195,27 @@ enum class FaultKind {
   Apart,        // the write ends after this packet, even where the default joins it to the
                 // next (the command's Ack and the Records packet); the next write follows
                 // `delay_ms` (default 0) later
+  Damage,       // the frame is damaged on the line as `value` (a Damage) says, and so lost:
+                // the host must ask for it again (or, for an ack step, send its packet again)
   CloseLine,    // the first `value` (default 0) bytes of the frame are written, then, after
                 // `delay_ms` (default 100) for the host to read them, the simulator closes its
                 // side of the line: the host sees a hang-up and the pty path goes away
 };
+
+// Ways a frame is damaged on the line.
+enum class Damage {
+  LoneDle,      // a DLE that is neither stuffed nor closing, inside the frame
+  DleEtxAlone,  // only a DLE ETX arrives
+  Cut,          // only the first 6 bytes arrive
+  ByteLost,     // one byte inside the frame is lost
+  ByteAdded,    // one byte is added inside the frame
+  Noise,        // noise holding a DLE arrives instead of the frame
+};
+constexpr Damage kEveryDamage[] = {Damage::LoneDle,  Damage::DleEtxAlone, Damage::Cut,
+                                   Damage::ByteLost, Damage::ByteAdded,   Damage::Noise};
+const char* DamageName(Damage damage);
+// What arrives of a frame's line bytes (as EncodeFrame gives them) so damaged.
+std::string Damaged(const std::string& line_bytes, Damage damage);
 
 struct Fault {
   // Brace-initialise in this order: {step, kind, index, attempt, value, delay_ms, bytes, scope}.
