@@ -80,7 +80,8 @@ bool App_FileOpen_Action() {
 
 bool App_FilePreferences_Action() {
   PreferencesWindowClass& window = PreferencesWindow();
-  window.move(PreferencesWindowLeft, PreferencesWindowTop);
+  // The stored place is that of the content, as the window reports its moves.
+  window.setGeometry(PreferencesWindowLeft, PreferencesWindowTop, window.width(), window.height());
   window.show();
   window.raise();
   window.activateWindow();

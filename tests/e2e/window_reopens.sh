@@ -2,7 +2,8 @@
 # The real program under Xvfb, started twice with one temporary home: the
 # first run reads the stored rectangle and port, places its window there and
 # quits through File > Quit, which writes the preference file; the second run
-# opens the window at that rectangle again.
+# opens the window at that rectangle again, with a document named on its
+# command line (as a file manager hands one over) opened and remembered.
 # Usage: window_reopens.sh PATH_TO_VESK
 set -euo pipefail
 vesk=$(realpath "$1")
@@ -26,7 +27,7 @@ touch -d '2000-01-01' "$prefs"
 # then quits through the menu shortcut and waits for the program to end.
 cat >"$home/run.sh" <<'RUN'
 set -euo pipefail
-QT_QPA_PLATFORM=xcb "$1" >"$HOME/vesk.log" 2>&1 &
+QT_QPA_PLATFORM=xcb "$@" >"$HOME/vesk.log" 2>&1 &
 pid=$!
 id=$(timeout 20 xdotool search --sync --onlyvisible --class vesk | head -1)
 sleep 1
@@ -44,6 +45,12 @@ first=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$vesk")
 [[ $(stat -c %Y "$prefs") -gt 946684800 ]] || { echo "quitting did not write the file"; exit 1; }
 grep -q '<string>0120014004200312</string>' "$prefs" || { echo "rectangle not written:"; cat "$prefs"; exit 1; }
 grep -A1 '<key>Port</key>' "$prefs" | grep -q '<integer>2</integer>' || { echo "port not written:"; cat "$prefs"; exit 1; }
-second=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$vesk")
+# A document of one D100 waypoint: its name, position, an unused field and a
+# blank comment.
+doc="$home/Alps & Lakes.Vesk"
+{ printf '\x01\x00\x00\x00D100\x00\x01\x00\x3aALPS  '; head -c 12 /dev/zero; printf '%40s' ''; } >"$doc"
+second=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$vesk" "$doc")
 [[ $second == "$first" ]] || { echo "second run placed the window at: $second"; exit 1; }
+grep -A2 '<key>RecentFiles</key>' "$prefs" | grep -qF "<string>$home/Alps &amp; Lakes.Vesk</string>" ||
+  { echo "the document named on the command line was not opened:"; cat "$prefs"; exit 1; }
 echo "window reopened at $second"

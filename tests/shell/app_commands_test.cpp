@@ -81,7 +81,7 @@ TEST_F(AppCommandsTest, RecentEntryWhoseFileIsGone) {
   Update_Recent_File_Menu();
   presenter.Messages.clear();
   App_OpenRecentFileName_Action(0);
-  EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{"Vesk was unable to open relative/path."}));
+  EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{"Vesk was unable to open path."}));
 }
 
 TEST_F(AppCommandsTest, ClearMenuAndEnabling) {

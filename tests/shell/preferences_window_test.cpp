@@ -11,12 +11,17 @@
 #include <QTest>
 #include <filesystem>
 
+#include "documents/preference_defaults.h"
 #include "documents/preference_state.h"
+#include "documents/record_menus.h"
+#include "records/field_readers.h"
+#include "records/record_fields.h"
 #include "shell/app_commands.h"
 #include "shell/menu_bar.h"
 #include "shell/shell_state.h"
 #include "shell/window1.h"
 #include "support/preference_folder.h"
+#include "support/record_fixture.h"
 #include "support/scripted_presenter.h"
 
 namespace vesk::test {
@@ -25,6 +30,7 @@ namespace {
 class PreferencesWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Set_Preference_Defaults();
     PreferencePositionFormat = "Minutes";
     PreferencePlusMinus = true;
     PreferenceUnits = "Statute";
@@ -112,7 +118,7 @@ TEST_F(PreferencesWindowTest, OpensWhereItWasMovedAndDisablesOpenRecentInFront) 
   App_FilePreferences_Action();
   PreferencesWindowClass& window = PreferencesWindow();
   EXPECT_EQ(window.geometry().topLeft(), QPoint(40, 90));
-  window.move(-30, 120);
+  window.setGeometry(-30, 120, window.width(), window.height());
   EXPECT_EQ(PreferencesWindowLeft, 0);
   EXPECT_EQ(PreferencesWindowTop, 120);
 
@@ -120,6 +126,64 @@ TEST_F(PreferencesWindowTest, OpensWhereItWasMovedAndDisablesOpenRecentInFront) 
   FileOpenRecent().setEnabled(true);
   window.Event_EnableMenuItems();
   EXPECT_FALSE(FileOpenRecent().isEnabled());
+}
+
+class PreferencesStatusLineTest : public RecordTest {
+ protected:
+  void SetUp() override {
+    RecordTest::SetUp();
+    Set_Preference_Defaults();
+    PreferencePositionFormat = "Degrees";
+    PreferenceUnits = "Metric";
+    SelectWaypointType("D108");
+    SelectRouteType("D202");
+    std::string record = Put_Waypoint_Name(TemplateTable->Value("D108"), "SEA");
+    // 47.60621 N 122.33207 W in semicircles, little-endian.
+    PutFieldBytes(record, Wpt_Type_Position, Bytes("30 72 DA 21 54 20 02 A9"));
+    WaypointArray = {record};
+    WaypointCount = 1;
+    RouteArrayTransferProtocol = "A200";
+    RouteArray.AppendRow(Nul("R1"), "");
+    RouteArray.AppendRow("", record);
+    RouteArray.AppendRow("", record);
+    RouteCount = 1;
+    Display_Waypoints();
+    Display_Routes();
+    Window1().PopupMenu2->setCurrentIndex(0);
+    Window1().PopupMenu3->setCurrentIndex(0);
+    Window1().Label5->setText("before");
+  }
+  void TearDown() override {
+    DestroyPreferencesWindow();
+    DestroyWindow1();
+    RecordTest::TearDown();
+  }
+  std::string StatusLine() { return Window1().Label5->text().toStdString(); }
+
+  PreferenceFolder folder;
+};
+
+TEST_F(PreferencesStatusLineTest, PositionChangesShowWhileAWaypointIsChosen) {
+  Window1().RadioButton1->setChecked(true);
+  PreferencesWindow().PopupMenu1->setCurrentIndex(1);
+  EXPECT_EQ(StatusLine(), "Position: 47\u00b036.373' N 122\u00b019.924' W");
+  PreferencesWindow().CheckBox1->click();
+  EXPECT_EQ(StatusLine(), "Position: +47\u00b036.373' -122\u00b019.924'");
+
+  Window1().RadioButton2->setChecked(true);
+  Window1().Label5->setText("before");
+  PreferencesWindow().PopupMenu1->setCurrentIndex(0);
+  EXPECT_EQ(StatusLine(), "before");
+}
+
+TEST_F(PreferencesStatusLineTest, UnitChangesShowWhileARouteIsChosen) {
+  Window1().RadioButton2->setChecked(true);
+  PreferencesWindow().PopupMenu2->setCurrentIndex(1);
+  EXPECT_EQ(StatusLine(), "Total distance: 0.00 nm");
+  Window1().RadioButton3->setChecked(true);
+  Window1().Label5->setText("before");
+  PreferencesWindow().PopupMenu2->setCurrentIndex(2);
+  EXPECT_EQ(StatusLine(), "before");
 }
 
 }  // namespace
