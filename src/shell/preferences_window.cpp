@@ -159,18 +159,13 @@ void PreferencesWindowClass::showWaitTime() {
   Label5->setText(QString::fromStdString(Str(PreferenceWaitTime)));
 }
 
-void PreferencesWindowClass::refreshPosition() {
+// The status line follows a change only where it shows what the change affects.
+void PreferencesWindowClass::refreshStatusLine(bool route) {
   Window1Class& main = Window1();
-  if (main.RadioButton1->isChecked() && main.PopupMenu2->count() > 0) {
-    Set_StatusText("Position");
-    main.Label5->setText(ToScreenText(StatusText));
-  }
-}
-
-void PreferencesWindowClass::refreshDistance() {
-  Window1Class& main = Window1();
-  if (main.RadioButton2->isChecked() && main.PopupMenu3->count() > 0) {
-    Set_StatusText("Distance");
+  QRadioButton* kind = route ? main.RadioButton2 : main.RadioButton1;
+  QComboBox* menu = route ? main.PopupMenu3 : main.PopupMenu2;
+  if (kind->isChecked() && menu->count() > 0) {
+    Set_StatusText(route ? "Distance" : "Position");
     main.Label5->setText(ToScreenText(StatusText));
   }
 }
@@ -179,21 +174,21 @@ void PreferencesWindowClass::PopupMenu1_Change() {
   if (loading_) return;
   if (int row = PopupMenu1->currentIndex(); row >= 0 && row < 3) PreferencePositionFormat = kPositionFormats[row];
   PreferenceChangeFlag = true;
-  refreshPosition();
+  refreshStatusLine(false);
 }
 
 void PreferencesWindowClass::CheckBox1_Action() {
   if (loading_) return;
   PreferencePlusMinus = CheckBox1->isChecked();
   PreferenceChangeFlag = true;
-  refreshPosition();
+  refreshStatusLine(false);
 }
 
 void PreferencesWindowClass::PopupMenu2_Change() {
   if (loading_) return;
   if (int row = PopupMenu2->currentIndex(); row >= 0 && row < 3) PreferenceUnits = kUnits[row];
   PreferenceChangeFlag = true;
-  refreshDistance();
+  refreshStatusLine(true);
 }
 
 void PreferencesWindowClass::BevelButton1_Action() {

@@ -72,8 +72,7 @@ class PreferencesWindowClass : public QWidget, public MenuEnablingWindow {
  private:
   void stepWaitTime(int32_t step);
   void showWaitTime();
-  void refreshPosition();
-  void refreshDistance();
+  void refreshStatusLine(bool route);
   // Values set while the window loads its controls are not changes.
   bool loading_ = false;
 };
