@@ -4,6 +4,7 @@
 
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 
 #include "documents/preference_state.h"
@@ -82,6 +83,17 @@ TEST_F(AppCommandsTest, RecentEntryWhoseFileIsGone) {
   presenter.Messages.clear();
   App_OpenRecentFileName_Action(0);
   EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{"Vesk was unable to open path."}));
+}
+
+TEST_F(AppCommandsTest, RecentEntryThatIsAFolderIsReportedNotOpened) {
+  std::string folder = dir.path().toStdString() + "/Trips.Vesk";
+  std::filesystem::create_directory(folder);
+  Update_Recent_File(folder);
+  App_OpenRecentFileName_Action(0);
+  ASSERT_EQ(presenter.Messages.size(), 1u);
+  EXPECT_EQ(presenter.Texts()[0], "An error occurred while reading Trips.Vesk.");
+  EXPECT_EQ(RecentFileArray, (std::vector<std::string>{folder}));
+  EXPECT_TRUE(Window1().RadioButton3->isChecked());
 }
 
 TEST_F(AppCommandsTest, ClearMenuAndEnabling) {
