@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPushButton>
@@ -78,7 +79,9 @@ TEST_F(DebugWindowTest, TheWindowAndItsControls) {
   EXPECT_EQ(w.ListBox1->columnCount(), 2);
   EXPECT_EQ(w.ListBox1->columnWidth(0), 210);
   EXPECT_EQ(w.ListBox1->columnWidth(1), 390);
-  EXPECT_TRUE(QFontInfo(w.ListBox1->font()).fixedPitch());
+  // Every character as wide as every other, so the report's columns line up.
+  QFontMetrics metrics(w.ListBox1->font());
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("MMMM")));
   EXPECT_EQ(w.PushButton2->geometry(), QRect(551, 449, 69, 20));
   EXPECT_EQ(w.PushButton2->text(), QStringLiteral("Save"));
   EXPECT_EQ(w.PushButton1->geometry(), QRect(470, 449, 69, 20));
