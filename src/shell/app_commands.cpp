@@ -54,7 +54,11 @@ void App_Event_OpenDocument(const std::string& path) {
   // The question comes first, even for a file that then is not opened.
   if (ChangeFlag && Save_Changes_Prompt()) return;
   if (path.empty() || !isDocument(path)) return;
-  openDocument(path);
+  // A path named on the command line may be relative to where the program
+  // was started; the recent list keeps it whole, so it opens from anywhere.
+  std::error_code error;
+  std::filesystem::path whole = std::filesystem::absolute(path, error);
+  openDocument(error ? path : whole.lexically_normal().string());
 }
 
 void App_Event_EnableMenuItems() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -60,6 +61,26 @@ TEST_F(AppCommandsTest, DamagedDocumentLeavesTheRecentListAndChoosesAll) {
   EXPECT_EQ(presenter.Messages.size(), 1u);
   EXPECT_TRUE(RecentFileArray.empty());
   EXPECT_TRUE(Window1().RadioButton3->isChecked());
+}
+
+TEST_F(AppCommandsTest, ADocumentNamedFromTheStartFolderIsRememberedWhole) {
+  // One D100 waypoint named HOME.
+  std::string document = std::string("\x01\x00\x00\x00" "D100" "\x00\x01\x00\x3A", 12) + "HOME  " + std::string(52, '\0');
+  std::string path = Write("trip.Vesk", document);
+  std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path().toStdString());
+  App_Event_OpenDocument("./trip.Vesk");
+  std::filesystem::current_path(started);
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{});
+  ASSERT_EQ(RecentFileArray.size(), 1u);
+  EXPECT_EQ(RecentFileArray[0].front(), '/');
+  EXPECT_TRUE(std::filesystem::equivalent(RecentFileArray[0], path));
+  EXPECT_EQ(RecentFileArray[0].find("/./"), std::string::npos);
+
+  // The entry opens again from wherever the program now stands.
+  App_OpenRecentFileName_Action(0);
+  EXPECT_TRUE(presenter.Messages.empty());
+  EXPECT_EQ(Window1().PopupMenu2->count(), 1);
 }
 
 TEST_F(AppCommandsTest, OpenDialogStartsInTheDocumentFolderAndCancelChangesNothing) {
