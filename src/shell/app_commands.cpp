@@ -93,11 +93,13 @@ bool App_FilePreferences_Action() {
 }
 
 bool App_OpenRecentFileName_Action(int32_t index) {
-  if (ChangeFlag && Save_Changes_Prompt()) return true;
   if (index < 0 || index >= static_cast<int32_t>(RecentFileArray.size())) return true;
+  // The chosen entry is taken before the question: saving the changes puts
+  // that document first in the list and moves every entry down one place.
   const std::string path = RecentFileArray[index];
   MenuItem* entry = FileOpenRecent().Child(index);
   const std::string text = entry ? entry->Text() : Shown_File_Name(path);
+  if (ChangeFlag && Save_Changes_Prompt()) return true;
   if (path.empty() || path.front() != '/') {
     Show_Message("Vesk was unable to open " + text + ".");
     return true;

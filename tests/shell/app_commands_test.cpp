@@ -32,6 +32,11 @@ class AppCommandsTest : public ::testing::Test {
     DestroyWindow1();
   }
 
+  // A document of one D100 waypoint with a six-letter name.
+  static std::string Document(const std::string& waypoint) {
+    return std::string("\x01\x00\x00\x00" "D100" "\x00\x01\x00\x3A", 12) + waypoint + std::string(52, '\0');
+  }
+
   std::string Write(const std::string& name, const std::string& bytes) {
     std::string path = dir.path().toStdString() + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
@@ -64,9 +69,7 @@ TEST_F(AppCommandsTest, DamagedDocumentLeavesTheRecentListAndChoosesAll) {
 }
 
 TEST_F(AppCommandsTest, ADocumentNamedFromTheStartFolderIsRememberedWhole) {
-  // One D100 waypoint named HOME.
-  std::string document = std::string("\x01\x00\x00\x00" "D100" "\x00\x01\x00\x3A", 12) + "HOME  " + std::string(52, '\0');
-  std::string path = Write("trip.Vesk", document);
+  std::string path = Write("trip.Vesk", Document("HOME  "));
   std::filesystem::path started = std::filesystem::current_path();
   std::filesystem::current_path(dir.path().toStdString());
   App_Event_OpenDocument("./trip.Vesk");
@@ -104,6 +107,28 @@ TEST_F(AppCommandsTest, RecentEntryWhoseFileIsGone) {
   presenter.Messages.clear();
   App_OpenRecentFileName_Action(0);
   EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{"Vesk was unable to open path."}));
+}
+
+TEST_F(AppCommandsTest, TheRecentEntryChosenOpensAlsoAfterSavingTheChangesFirst) {
+  PreferenceDocumentFolder = dir.path().toStdString() + "/";
+  std::string alpha = Write("Alpha.Vesk", Document("ALPHA1"));
+  std::string bravo = Write("Bravo.Vesk", Document("BRAVO2"));
+  App_Event_OpenDocument(bravo);
+  App_Event_OpenDocument(alpha);
+  ASSERT_EQ(RecentFileArray, (std::vector<std::string>{alpha, bravo}));
+
+  // Bravo is chosen; the question is answered with Save, which adds the
+  // saved document to the front of the list.
+  ChangeFlag = true;
+  std::string saved = PreferenceDocumentFolder + "Saved.Vesk";
+  presenter.Answers = {DialogAnswer::Action};
+  presenter.Paths = {saved};
+  App_OpenRecentFileName_Action(1);
+  EXPECT_EQ(presenter.Messages.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_EQ(RecentFileArray, (std::vector<std::string>{bravo, saved, alpha}));
+  ASSERT_EQ(Window1().PopupMenu2->count(), 1);
+  EXPECT_EQ(Window1().PopupMenu2->itemText(0), QStringLiteral("BRAVO2"));
 }
 
 TEST_F(AppCommandsTest, RecentEntryThatIsAFolderIsReportedNotOpened) {
