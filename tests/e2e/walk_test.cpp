@@ -414,5 +414,125 @@ TEST_F(WalkTest, FirstAndSecondStart) {
   EXPECT_EQ(FileText(Home() + "Trip.Vesk"), saved);
 }
 
+// A fault on the line, the one message it gives, what the status line shows
+// afterwards and, after a receive, how many waypoints and routes are listed.
+struct LineFault {
+  const char* what;
+  sim::Fault fault;
+  const char* message;
+  const char* status;
+  int waypoints = 0, routes = 0;
+};
+
+TEST_F(WalkTest, FaultsOnTheLineDuringReceiveAndSend) {
+  using sim::FaultKind;
+  using sim::Step;
+  constexpr int kWaypoints = 7, kRoutes = 4;  // A010 transfer commands
+  constexpr int kWaypointPacket = 35, kRouteHeaderPacket = 29;
+
+  Plug(FirstReceiver());
+  Start([&] {
+    Window1Class& w = Window1();
+    Pick(w.PopupMenu1, 1);
+    Click(w.Canvas2);
+    presenter.Paths.push_back(Home() + "Trip");
+    Choose("FileSaveAs");
+    ASSERT_EQ(Shown(), Strings{});
+    const std::string saved = FileText(Home() + "Trip.Vesk");
+    auto reopen = [&] {
+      presenter.Answers.push_back(DialogAnswer::Alternate);  // Don't Save, when asked
+      Choose("OpenRecentFileName");
+      presenter.Answers.clear();
+      presenter.Messages.clear();
+      ASSERT_EQ(Title(), "Trip");
+      ASSERT_EQ(w.PopupMenu2->count(), 3);
+    };
+
+    // Receive: a failed waypoint download leaves the new empty document, a
+    // failed route download keeps the waypoints.
+    const LineFault receives[] = {
+        {"a Nak",
+         {Step::Record, FaultKind::Nak, 1, 0, -1, -1, {}, kWaypoints},
+         "An invalid waypoint packet was received from GPS.",
+         ""},
+        // Told once; the record asked again arrives whole.
+        {"a wrong checksum",
+         {Step::Record, FaultKind::BadChecksum, 1, 1, -1, -1, {}, kWaypoints},
+         "A check sum error occurred in data received from the GPS.",
+         "3 waypoints and 2 routes",
+         3,
+         2},
+        {"silence",
+         {Step::CommandAck, FaultKind::Silence, -1, 0, -1, -1, {}, kRoutes},
+         "The GPS is not communicating with your computer.",
+         "3 waypoints and 0 routes",
+         3},
+        {"the line closed",
+         {Step::Record, FaultKind::CloseLine, 1, 1, 3, -1, {}, kWaypoints},
+         "An invalid waypoint packet was received from GPS.",
+         ""},
+    };
+    for (const LineFault& c : receives) {
+      SCOPED_TRACE(c.what);
+      sim::ReceiverConfig cfg = FirstReceiver();
+      cfg.faults = {c.fault};
+      Plug(cfg);
+      Click(w.Canvas2);
+      EXPECT_EQ(Shown(), Strings{c.message});
+      EXPECT_EQ(Title(), "Untitled");
+      EXPECT_EQ(Status(), c.status);
+      EXPECT_EQ(w.PopupMenu2->count(), c.waypoints);
+      EXPECT_EQ(w.PopupMenu3->count(), c.routes);
+      EXPECT_EQ(FileText(Home() + "Trip.Vesk"), saved);
+      reopen();
+    }
+
+    // Send all: what the receiver took before the fault is counted; the
+    // document stays as it was.
+    const LineFault sends[] = {
+        {"a Nak",
+         {Step::RecordAck, FaultKind::Nak, 1, 0, -1, -1, {}, kWaypointPacket},
+         "The GPS has rejected waypoint ZERO.",
+         "1 waypoint and 0 routes were sent to the GPS"},
+        {"a wrong checksum",
+         {Step::RecordAck, FaultKind::BadChecksum, 2, 1, -1, -1, {}, kWaypointPacket},
+         "A check sum error occurred in data received from the GPS.",
+         "3 waypoints and 2 routes were sent to the GPS"},
+        // The second route's header goes unanswered.
+        {"silence",
+         {Step::RecordAck, FaultKind::Silence, 3, 0, -1, -1, {}, kRouteHeaderPacket},
+         "The GPS is not communicating with your computer.",
+         "3 waypoints and 1 route were sent to the GPS"},
+        {"the line closed",
+         {Step::RecordAck, FaultKind::CloseLine, 0, 1, -1, -1, {}, kWaypointPacket},
+         "The GPS is not communicating with your computer.",
+         "0 waypoints and 0 routes were sent to the GPS"},
+    };
+    for (const LineFault& c : sends) {
+      SCOPED_TRACE(c.what);
+      sim::ReceiverConfig cfg = SecondReceiver();
+      cfg.faults = {c.fault};
+      Plug(cfg);
+      Click(w.Canvas1);
+      EXPECT_EQ(Shown(), Strings{c.message});
+      EXPECT_EQ(Status(), c.status);
+      EXPECT_EQ(Title(), "Trip");
+      EXPECT_EQ(Rows(w.PopupMenu2), (Strings{"SEA", "ZERO", "ONE"}));
+      EXPECT_EQ(Rows(w.PopupMenu3), (Strings{"EQUATOR", "CITY"}));
+      EXPECT_FALSE(ChangeFlag);
+    }
+    EXPECT_EQ(FileText(Home() + "Trip.Vesk"), saved);
+
+    // Still answering: a healthy receiver takes everything, and the program quits.
+    Plug(SecondReceiver());
+    Click(w.Canvas1);
+    EXPECT_EQ(Shown(), Strings{});
+    EXPECT_EQ(Status(), "3 waypoints and 2 routes were sent to the GPS");
+    Choose("FileQuit");
+    EXPECT_EQ(Shown(), Strings{});
+  });
+  EXPECT_EQ(Plist(PreferenceFile())["RecentFiles"], Home() + "Trip.Vesk");
+}
+
 }  // namespace
 }  // namespace vesk
