@@ -424,7 +424,19 @@ struct LineFault {
   int waypoints = 0, routes = 0;
 };
 
-TEST_F(WalkTest, FaultsOnTheLineDuringReceiveAndSend) {
+class FaultWalkTest : public WalkTest {
+ protected:
+  // A receiver with the fault on the line, and a press of the button.
+  void Strike(const LineFault& c, sim::ReceiverConfig cfg, QWidget* button) {
+    cfg.faults = {c.fault};
+    Plug(std::move(cfg));
+    Click(button);
+    EXPECT_EQ(Shown(), Strings{c.message});
+    EXPECT_EQ(Status(), c.status);
+  }
+};
+
+TEST_F(FaultWalkTest, ReceiveAndSend) {
   using sim::FaultKind;
   using sim::Step;
   constexpr int kWaypoints = 7, kRoutes = 4;  // A010 transfer commands
@@ -474,13 +486,8 @@ TEST_F(WalkTest, FaultsOnTheLineDuringReceiveAndSend) {
     };
     for (const LineFault& c : receives) {
       SCOPED_TRACE(c.what);
-      sim::ReceiverConfig cfg = FirstReceiver();
-      cfg.faults = {c.fault};
-      Plug(cfg);
-      Click(w.Canvas2);
-      EXPECT_EQ(Shown(), Strings{c.message});
+      Strike(c, FirstReceiver(), w.Canvas2);
       EXPECT_EQ(Title(), "Untitled");
-      EXPECT_EQ(Status(), c.status);
       EXPECT_EQ(w.PopupMenu2->count(), c.waypoints);
       EXPECT_EQ(w.PopupMenu3->count(), c.routes);
       EXPECT_EQ(FileText(Home() + "Trip.Vesk"), saved);
@@ -510,12 +517,7 @@ TEST_F(WalkTest, FaultsOnTheLineDuringReceiveAndSend) {
     };
     for (const LineFault& c : sends) {
       SCOPED_TRACE(c.what);
-      sim::ReceiverConfig cfg = SecondReceiver();
-      cfg.faults = {c.fault};
-      Plug(cfg);
-      Click(w.Canvas1);
-      EXPECT_EQ(Shown(), Strings{c.message});
-      EXPECT_EQ(Status(), c.status);
+      Strike(c, SecondReceiver(), w.Canvas1);
       EXPECT_EQ(Title(), "Trip");
       EXPECT_EQ(Rows(w.PopupMenu2), (Strings{"SEA", "ZERO", "ONE"}));
       EXPECT_EQ(Rows(w.PopupMenu3), (Strings{"EQUATOR", "CITY"}));
