@@ -2,9 +2,9 @@
 
 #include <QMetaObject>
 
+#include "platform/text.h"
 #include "records/class_tables.h"
 #include "records/module_state.h"
-#include "platform/text.h"
 #include "shell/app.h"
 #include "shell/app_commands.h"
 #include "shell/file_types.h"

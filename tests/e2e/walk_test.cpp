@@ -1,6 +1,7 @@
 // The program as a user meets it: two starts on one temporary home, through
 // the real start order, the real windows and menus, and simulated receivers
 // on pseudo-terminals. Each step checks what the user sees and what is on disk.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDomDocument>
@@ -19,8 +20,8 @@
 #include "device/device_fixture.h"
 #include "device/link_state.h"
 #include "device/packet_layer.h"
-#include "documents/preference_file.h"
 #include "documents/preference_defaults.h"
+#include "documents/preference_file.h"
 #include "documents/preference_state.h"
 #include "platform/canvas.h"
 #include "platform/keyboard.h"
@@ -57,7 +58,9 @@ constexpr Place kSea{"SEA", 47.60621, -122.33207};
 constexpr Place kZero{"ZERO", 0, 0};
 constexpr Place kOne{"ONE", 0, 1};
 
-std::string Waypoint(const std::string& type, const Place& p) { return sim::MakeWaypoint(type, p.name, p.lat, p.lon); }
+std::string Waypoint(const std::string& type, const Place& p) {
+  return sim::MakeWaypoint(type, p.name, p.lat, p.lon);
+}
 
 std::vector<RouteItem> Route(const std::string& name, const Place& from, const Place& to) {
   using K = RouteItem::Kind;
@@ -201,6 +204,19 @@ class WalkTest : public ::testing::Test {
     while (menu->currentIndex() < row) QTest::keyClick(menu, Qt::Key_Down);
     while (menu->currentIndex() > row) QTest::keyClick(menu, Qt::Key_Up);
   }
+  // The window's content rectangle as the preference file holds it.
+  static std::string WindowPlace() {
+    const Window1Class& w = Window1();
+    char place[17];
+    std::snprintf(place, sizeof place, "%04d%04d%04d%04d", w.Left(), w.Top(), w.Width(), w.Height());
+    return place;
+  }
+  static Strings MenuTitles() {
+    Strings titles;
+    for (const QAction* menu : MenuBar1().actions())
+      titles.push_back(menu->text().remove(QLatin1Char('&')).toStdString());
+    return titles;
+  }
   static std::string Status() { return Window1().Label5->text().toStdString(); }
   static std::string Title() { return Window1().windowTitle().toStdString(); }
   static Strings Rows(const QComboBox* menu) {
@@ -223,6 +239,7 @@ class WalkTest : public ::testing::Test {
 
 TEST_F(WalkTest, FirstAndSecondStart) {
   Plug(FirstReceiver());
+  std::string window;  // where the user leaves the window
 
   Start([&] {
     Window1Class& w = Window1();
@@ -230,6 +247,7 @@ TEST_F(WalkTest, FirstAndSecondStart) {
     ASSERT_TRUE(w.isVisible());
     EXPECT_EQ(Title(), "");
     EXPECT_EQ(Status(), "");
+    EXPECT_EQ(MenuTitles(), (Strings{"File", "Edit", "GPS", "Help"}));
     auto prefs = Plist(PreferenceFile());
     EXPECT_EQ(prefs["DocumentFolder"], Home());
     EXPECT_EQ(prefs["Port"], "0");
@@ -303,31 +321,33 @@ TEST_F(WalkTest, FirstAndSecondStart) {
     EXPECT_EQ(Shown(), Strings{});
     EXPECT_EQ(Status(), "2 routes exported to Routes.gpx");
     std::string waypointsGpx = FileText(Home() + "Waypoints.gpx");
-    EXPECT_NE(waypointsGpx.find("<wpt lat=\"47.606210\" lon=\"-122.332070\">"), std::string::npos) << waypointsGpx;
+    EXPECT_NE(waypointsGpx.find("<wpt lat=\"47.606210\" lon=\"-122.332070\">"), std::string::npos)
+        << waypointsGpx;
     EXPECT_NE(FileText(Home() + "Routes.gpx").find("<name>EQUATOR</name>"), std::string::npos);
 
     // The window goes elsewhere; then Quit.
+    const std::string first = WindowPlace();
     w.move(w.pos() + QPoint(60, 40));
-    QRect place(w.Left(), w.Top(), w.Width(), w.Height());
+    window = WindowPlace();
+    EXPECT_NE(window, first);
     Choose("FileQuit");
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(Shown(), Strings{});
-    EXPECT_EQ(PreferenceLeft, place.left());
   });
   auto prefs = Plist(PreferenceFile());
   EXPECT_EQ(prefs["Port"], "1");
   EXPECT_EQ(prefs["Units"], "Statute");
   EXPECT_EQ(prefs["RecentFiles"], Home() + "Trip.Vesk");
-  const std::string window = prefs["Window"];
+  EXPECT_EQ(prefs["Window"], window);
   const std::string saved = FileText(Home() + "Trip.Vesk");
 
   // Second start, with a receiver of older record types on the same port.
   Plug(SecondReceiver());
   Start([&] {
     Window1Class& w = Window1();
-    char place[17];
-    std::snprintf(place, sizeof place, "%04d%04d%04d%04d", w.Left(), w.Top(), w.Width(), w.Height());
-    EXPECT_EQ(place, window);
+    EXPECT_EQ(WindowPlace(), window);
+    EXPECT_EQ(MenuTitles(), (Strings{"File", "Edit", "GPS", "Help"}));
+    EXPECT_EQ(Title(), "");
     EXPECT_EQ(w.PopupMenu1->currentIndex(), 1);
     EXPECT_EQ(RecentEntries(), (Strings{"Trip", "-", "Clear Menu"}));
     EXPECT_TRUE(Enabled("FileOpenRecent"));
