@@ -274,6 +274,12 @@ TEST_F(WalkTest, FirstAndSecondStart) {
     EXPECT_EQ(Status(), "3 waypoints and 2 routes");
     EXPECT_TRUE(w.Canvas1->isEnabled());
     EXPECT_TRUE(Enabled("FileSaveAs"));
+    // Quitting now asks first; Cancel keeps the program and the document.
+    presenter.Answers = {DialogAnswer::Cancel};
+    Choose("FileQuit");
+    EXPECT_EQ(Shown(), Strings{"Do you want to save the changes that were made to this document?"});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.PopupMenu2->count(), 3);
 
     // A waypoint's position and a route's distance in each notation and unit.
     Click(w.RadioButton1);
