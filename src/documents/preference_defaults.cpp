@@ -94,8 +94,13 @@ bool Preference_Defaults_Set() { return defaultsSet; }
 
 bool Set_Preference(const std::string& key, const std::string& value) {
   if (key == "DocumentFolder") {
-    // Any absolute path names a folder item, whether or not it exists yet.
-    PreferenceDocumentFolder = !value.empty() && value.front() == '/' ? value : Home_Folder_Path();
+    // Any absolute path names a folder item, whether or not it exists yet;
+    // a folder's path ends with "/", so a file name can follow it.
+    if (value.empty() || value.front() != '/') {
+      PreferenceDocumentFolder = Home_Folder_Path();
+    } else {
+      PreferenceDocumentFolder = value.back() == '/' ? value : value + "/";
+    }
     return false;
   }
   if (key == "PlusMinus") {

@@ -71,6 +71,7 @@ TEST_F(PreferenceDefaultsTest, StoredSettingsAreTestedBeforeTheyAreTaken) {
       {"Units", "metric", true, none},
       {"DocumentFolder", "/srv/gps & co/", false, [](Preferences& p) { p.DocumentFolder = "/srv/gps & co/"; }},
       {"DocumentFolder", "/not/there/yet/", false, [](Preferences& p) { p.DocumentFolder = "/not/there/yet/"; }},
+      {"DocumentFolder", "/srv/gps", false, [](Preferences& p) { p.DocumentFolder = "/srv/gps/"; }},
       {"DocumentFolder", "Macintosh HD:Users:ann:", false, [&](Preferences& p) { p.DocumentFolder = home; }},
       {"DocumentFolder", "", false, [&](Preferences& p) { p.DocumentFolder = home; }},
       // The main screen's available area is 0, 22, 1440 x 878.
