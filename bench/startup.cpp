@@ -90,7 +90,9 @@ class Watcher {
     connection_ = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(connection_)) fail("cannot connect to " + display);
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Windows mapped show up as substructure events; the answer to a ping is
+    // sent to the root as a structure event.
+    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     wmProtocols_ = atom("WM_PROTOCOLS");
     netWmPing_ = atom("_NET_WM_PING");
@@ -261,14 +263,15 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(home);
 
   std::printf("Start-up under Xvfb, %d starts each, ms (median [least, most]):\n", runs);
-  const char* names[2] = {"vesk", "trivial Qt Widgets program"};
+  const std::string names[2] = {std::filesystem::path(program).filename().string(),
+                                std::filesystem::path(trivial).filename().string()};
   for (int i = 0; i < 2; ++i) {
     Summary s = summarize(shown[i]);
     Summary a = summarize(answering[i]);
-    std::printf("  %-27s shown %7.1f [%7.1f, %7.1f]   answering %7.1f [%7.1f, %7.1f]\n", names[i], s.median,
+    std::printf("  %-22s shown %7.1f [%7.1f, %7.1f]   answering %7.1f [%7.1f, %7.1f]\n", names[i].c_str(), s.median,
                 s.least, s.most, a.median, a.least, a.most);
   }
-  std::printf("  ratio vesk / trivial:       shown %7.2f                       answering %7.2f\n",
+  std::printf("  ratio (first / second): shown %7.2f                       answering %7.2f\n",
               summarize(shown[0]).median / summarize(shown[1]).median,
               summarize(answering[0]).median / summarize(answering[1]).median);
   return 0;

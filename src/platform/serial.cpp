@@ -5,7 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QThread>
@@ -24,7 +26,17 @@ std::vector<SerialPortInfo>& testPorts() {
 
 bool systemPortsHidden = false;
 
+// Listing reads the system's device tree, tens of milliseconds on a machine
+// with many terminals, and one handler asks for the count and then each port
+// (the start-up asks twice). A list is therefore kept until control returns
+// to the event loop: one handler sees one listing, and a port plugged in
+// meanwhile cannot shift its indexes.
+std::optional<std::vector<SerialPortInfo>> heldPorts;
+
+void forgetPorts() { heldPorts.reset(); }
+
 std::vector<SerialPortInfo> listPorts() {
+  if (heldPorts) return *heldPorts;
   std::vector<SerialPortInfo> ports;
   if (!systemPortsHidden)
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
@@ -33,6 +45,10 @@ std::vector<SerialPortInfo> listPorts() {
     return a.SystemLocation < b.SystemLocation;
   });
   ports.insert(ports.end(), testPorts().begin(), testPorts().end());
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    heldPorts = ports;
+    QMetaObject::invokeMethod(app, forgetPorts, Qt::QueuedConnection);
+  }
   return ports;
 }
 
@@ -57,14 +73,19 @@ std::optional<SerialPortInfo> SerialPortAt(int32_t index) {
 
 void AddTestSerialPort(const std::string& name, const std::string& location) {
   testPorts().push_back({name, location});
+  forgetPorts();
 }
 
 void ClearTestSerialPorts() {
   testPorts().clear();
   systemPortsHidden = false;
+  forgetPorts();
 }
 
-void HideSystemSerialPorts(bool hide) { systemPortsHidden = hide; }
+void HideSystemSerialPorts(bool hide) {
+  systemPortsHidden = hide;
+  forgetPorts();
+}
 
 Serial::Serial() = default;
 Serial::~Serial() { Close(); }
