@@ -38,8 +38,12 @@ double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The private X server, ended on the way out whatever happens.
+pid_t serverPid = -1;
+
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "bench_startup: %s\n", message.c_str());
+  if (serverPid > 0) kill(serverPid, SIGTERM);
   std::exit(1);
 }
 
@@ -62,6 +66,7 @@ struct XServer {
       _exit(127);
     }
     close(fds[1]);
+    serverPid = pid;
     char buffer[32] = {};
     ssize_t length = 0;
     for (ssize_t n; length < static_cast<ssize_t>(sizeof buffer) - 1 &&
