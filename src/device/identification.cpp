@@ -11,6 +11,7 @@
 #include "documents/preference_state.h"
 #include "platform/cursor.h"
 #include "platform/serial.h"
+#include "platform/text.h"
 #include "platform/ticks.h"
 #include "records/module_state.h"
 #include "records/show_message.h"
@@ -170,8 +171,7 @@ bool Initialize_GPS() {
 
 bool GPSSystemInformation_Action() {
   if (!Initialize_GPS())
-    Window1().Label5->setText(
-        QString::fromLatin1(GPSDescription.data(), static_cast<qsizetype>(GPSDescription.size())));
+    Window1().Label5->setText(ToScreenText(GPSDescription));
   // The command is over: nothing follows that needs the wait cursor.
   SetApplicationCursor(MouseCursor::Standard);
   return true;

@@ -54,7 +54,11 @@ void App_Event_OpenDocument(const std::string& path) {
   // The question comes first, even for a file that then is not opened.
   if (ChangeFlag && Save_Changes_Prompt()) return;
   if (path.empty() || !isDocument(path)) return;
-  openDocument(path);
+  // A path named on the command line may be relative to where the program
+  // was started; the recent list keeps it whole, so it opens from anywhere.
+  std::error_code error;
+  std::filesystem::path whole = std::filesystem::absolute(path, error);
+  openDocument(error ? path : whole.lexically_normal().string());
 }
 
 void App_Event_EnableMenuItems() {
@@ -89,11 +93,13 @@ bool App_FilePreferences_Action() {
 }
 
 bool App_OpenRecentFileName_Action(int32_t index) {
-  if (ChangeFlag && Save_Changes_Prompt()) return true;
   if (index < 0 || index >= static_cast<int32_t>(RecentFileArray.size())) return true;
+  // The chosen entry is taken before the question: saving the changes puts
+  // that document first in the list and moves every entry down one place.
   const std::string path = RecentFileArray[index];
   MenuItem* entry = FileOpenRecent().Child(index);
   const std::string text = entry ? entry->Text() : Shown_File_Name(path);
+  if (ChangeFlag && Save_Changes_Prompt()) return true;
   if (path.empty() || path.front() != '/') {
     Show_Message("Vesk was unable to open " + text + ".");
     return true;

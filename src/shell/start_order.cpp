@@ -2,9 +2,9 @@
 
 #include <QMetaObject>
 
+#include "platform/text.h"
 #include "records/class_tables.h"
 #include "records/module_state.h"
-#include "platform/text.h"
 #include "shell/app.h"
 #include "shell/app_commands.h"
 #include "shell/file_types.h"
@@ -35,16 +35,15 @@ void _Startup() {
   Window1();
 }
 
-int _Main(int& argc, char** argv) {
-  _InitFileTypes();
-  AppClass app(argc, argv);
+int _Run(const std::vector<std::string>& documents) {
+  // The application object may outlive one run (tests start twice): the bar
+  // it holds is the one this run builds.
+  App().MenuBar = &MenuBar1();
   _Startup();
   // The start-up handler is the first event the loop delivers; the main
   // window's open handler needs what it reads.
-  std::vector<std::string> documents;
-  for (const QString& argument : AppClass::arguments().mid(1)) documents.push_back(FromScreenText(argument));
   QMetaObject::invokeMethod(
-      &app,
+      &App(),
       [documents] {
         App().Event_Open();
         if (App().Quitting() || !Window1Exists()) return;
@@ -59,8 +58,17 @@ int _Main(int& argc, char** argv) {
   DestroyWindow1();
   FileTypes1.Release();
   ReleaseMenuBar1();
+  App().MenuBar = nullptr;
   releaseModuleGlobals();
   return status;
+}
+
+int _Main(int& argc, char** argv) {
+  _InitFileTypes();
+  AppClass app(argc, argv);
+  std::vector<std::string> documents;
+  for (const QString& argument : AppClass::arguments().mid(1)) documents.push_back(FromScreenText(argument));
+  return _Run(documents);
 }
 
 }  // namespace vesk

@@ -296,6 +296,13 @@ TEST_F(Identification, InformationCommandShowsTheDescription) {
     EXPECT_TRUE(GPSSystemInformation_Action());
   }
   EXPECT_EQ(Window1().Label5->text(), QString::fromLatin1("Trail Unit \xE9"));
+  // A description in UTF-8 reads as the same text as a name in the menus.
+  {
+    test::ScriptedPeer peer(*line,
+                            {ack(254) + productData(7, 200, "Trail Unit \xC3\xA9"), protocolArray({{'L', 1}})});
+    EXPECT_TRUE(GPSSystemInformation_Action());
+  }
+  EXPECT_EQ(Window1().Label5->text(), QString::fromUtf8("Trail Unit \xC3\xA9"));
   EXPECT_EQ(ApplicationCursor(), MouseCursor::Standard);
 }
 

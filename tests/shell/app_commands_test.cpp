@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -29,6 +30,11 @@ class AppCommandsTest : public ::testing::Test {
     Update_Recent_File_Menu();
     ChangeFlag = false;
     DestroyWindow1();
+  }
+
+  // A document of one D100 waypoint with a six-letter name.
+  static std::string Document(const std::string& waypoint) {
+    return std::string("\x01\x00\x00\x00" "D100" "\x00\x01\x00\x3A", 12) + waypoint + std::string(52, '\0');
   }
 
   std::string Write(const std::string& name, const std::string& bytes) {
@@ -62,6 +68,24 @@ TEST_F(AppCommandsTest, DamagedDocumentLeavesTheRecentListAndChoosesAll) {
   EXPECT_TRUE(Window1().RadioButton3->isChecked());
 }
 
+TEST_F(AppCommandsTest, ADocumentNamedFromTheStartFolderIsRememberedWhole) {
+  std::string path = Write("trip.Vesk", Document("HOME  "));
+  std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path().toStdString());
+  App_Event_OpenDocument("./trip.Vesk");
+  std::filesystem::current_path(started);
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{});
+  ASSERT_EQ(RecentFileArray.size(), 1u);
+  EXPECT_EQ(RecentFileArray[0].front(), '/');
+  EXPECT_TRUE(std::filesystem::equivalent(RecentFileArray[0], path));
+  EXPECT_EQ(RecentFileArray[0].find("/./"), std::string::npos);
+
+  // The entry opens again from wherever the program now stands.
+  App_OpenRecentFileName_Action(0);
+  EXPECT_TRUE(presenter.Messages.empty());
+  EXPECT_EQ(Window1().PopupMenu2->count(), 1);
+}
+
 TEST_F(AppCommandsTest, OpenDialogStartsInTheDocumentFolderAndCancelChangesNothing) {
   PreferenceDocumentFolder = dir.path().toStdString() + "/";
   App_FileOpen_Action();
@@ -83,6 +107,28 @@ TEST_F(AppCommandsTest, RecentEntryWhoseFileIsGone) {
   presenter.Messages.clear();
   App_OpenRecentFileName_Action(0);
   EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{"Vesk was unable to open path."}));
+}
+
+TEST_F(AppCommandsTest, TheRecentEntryChosenOpensAlsoAfterSavingTheChangesFirst) {
+  PreferenceDocumentFolder = dir.path().toStdString() + "/";
+  std::string alpha = Write("Alpha.Vesk", Document("ALPHA1"));
+  std::string bravo = Write("Bravo.Vesk", Document("BRAVO2"));
+  App_Event_OpenDocument(bravo);
+  App_Event_OpenDocument(alpha);
+  ASSERT_EQ(RecentFileArray, (std::vector<std::string>{alpha, bravo}));
+
+  // Bravo is chosen; the question is answered with Save, which adds the
+  // saved document to the front of the list.
+  ChangeFlag = true;
+  std::string saved = PreferenceDocumentFolder + "Saved.Vesk";
+  presenter.Answers = {DialogAnswer::Action};
+  presenter.Paths = {saved};
+  App_OpenRecentFileName_Action(1);
+  EXPECT_EQ(presenter.Messages.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_EQ(RecentFileArray, (std::vector<std::string>{bravo, saved, alpha}));
+  ASSERT_EQ(Window1().PopupMenu2->count(), 1);
+  EXPECT_EQ(Window1().PopupMenu2->itemText(0), QStringLiteral("BRAVO2"));
 }
 
 TEST_F(AppCommandsTest, RecentEntryThatIsAFolderIsReportedNotOpened) {
