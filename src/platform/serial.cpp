@@ -12,6 +12,7 @@
 #include <QSerialPortInfo>
 #include <QThread>
 #include <algorithm>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -35,12 +36,23 @@ std::optional<std::vector<SerialPortInfo>> heldPorts;
 
 void forgetPorts() { heldPorts.reset(); }
 
+// A listing started before the application object, taken by the first
+// listing after it.
+std::future<std::vector<SerialPortInfo>> prefetchedPorts;
+
+std::vector<SerialPortInfo> systemPorts() {
+  std::vector<SerialPortInfo> ports;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    ports.push_back({info.portName().toStdString(), info.systemLocation().toStdString()});
+  return ports;
+}
+
 std::vector<SerialPortInfo> listPorts() {
   if (heldPorts) return *heldPorts;
+  std::optional<std::vector<SerialPortInfo>> prefetched;
+  if (prefetchedPorts.valid()) prefetched = prefetchedPorts.get();
   std::vector<SerialPortInfo> ports;
-  if (!systemPortsHidden)
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-      ports.push_back({info.portName().toStdString(), info.systemLocation().toStdString()});
+  if (!systemPortsHidden) ports = prefetched ? std::move(*prefetched) : systemPorts();
   std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
     return a.SystemLocation < b.SystemLocation;
   });
@@ -59,6 +71,10 @@ bool IsPseudoTerminal(int fd) {
   if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
   // The slaves of the Unix 98 pseudo-terminals have majors 136 to 143.
   return major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+}
+
+void PrefetchSerialPorts() {
+  if (!prefetchedPorts.valid()) prefetchedPorts = std::async(std::launch::async, systemPorts);
 }
 
 int32_t SerialPortCount() { return static_cast<int32_t>(listPorts().size()); }
