@@ -12,7 +12,8 @@
 //             i.e. the start-up work queued behind the window's show() is done
 //             and the event loop runs (its first paint is handled by then).
 // Each process is then ended with SIGTERM. Prints the median, least and most
-// of each figure and the ratio program / trivial program of the medians.
+// of each figure and the ratio of the medians to the trivial program's; the
+// trivial program is also timed with a menu bar, which is Qt's own cost.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -236,7 +237,8 @@ int main(int argc, char** argv) {
   }
   std::filesystem::path here = std::filesystem::canonical("/proc/self/exe").parent_path();
   if (program.empty()) program = (here.parent_path() / "vesk").string();
-  if (trivial.empty()) trivial = (here / "bench_startup_trivial").string();
+  const bool trivialBuiltIn = trivial.empty();
+  if (trivialBuiltIn) trivial = (here / "bench_startup_trivial").string();
   for (const std::string& path : {program, trivial})
     if (access(path.c_str(), X_OK) != 0) fail(path + " is not built");
 
@@ -250,34 +252,41 @@ int main(int argc, char** argv) {
       std::string("XDG_CONFIG_HOME=") + home + "/.config", "PATH=/usr/bin:/bin"};
   if (const char* lang = std::getenv("LANG")) environment.push_back(std::string("LANG=") + lang);
 
+  // The program, the yardstick, and (the built-in yardstick only) the
+  // yardstick with a menu bar, which shows what Qt's menu bar costs.
+  struct Contender {
+    std::string label;
+    std::vector<std::string> argv;
+    std::vector<double> shown, answering;
+  };
+  std::vector<Contender> contenders = {
+      {std::filesystem::path(program).filename().string(), {program}, {}, {}},
+      {std::filesystem::path(trivial).filename().string(), {trivial}, {}, {}}};
+  if (trivialBuiltIn) contenders.push_back({"  the same with a menu bar", {trivial, "--menu-bar"}, {}, {}});
+
   // The first start of each is left out: it writes the preferences and fills
   // the disk cache.
-  watcher.time({program}, environment);
-  watcher.time({trivial}, environment);
-  std::vector<double> shown[2], answering[2];
+  for (Contender& c : contenders) watcher.time(c.argv, environment);
   for (int run = 0; run < runs; ++run) {
-    // In turn, so that both meet the same load.
-    int which = 0;
-    for (const std::string& path : {program, trivial}) {
-      Times t = watcher.time({path}, environment);
-      shown[which].push_back(t.shown);
-      answering[which].push_back(t.answering);
-      ++which;
+    // In turn, so that all meet the same load.
+    for (Contender& c : contenders) {
+      Times t = watcher.time(c.argv, environment);
+      c.shown.push_back(t.shown);
+      c.answering.push_back(t.answering);
     }
   }
   std::filesystem::remove_all(home);
 
-  std::printf("Start-up under Xvfb, %d starts each, ms (median [least, most]):\n", runs);
-  const std::string names[2] = {std::filesystem::path(program).filename().string(),
-                                std::filesystem::path(trivial).filename().string()};
-  for (int i = 0; i < 2; ++i) {
-    Summary s = summarize(shown[i]);
-    Summary a = summarize(answering[i]);
-    std::printf("  %-22s shown %7.1f [%7.1f, %7.1f]   answering %7.1f [%7.1f, %7.1f]\n", names[i].c_str(), s.median,
-                s.least, s.most, a.median, a.least, a.most);
+  std::printf("Start-up under Xvfb, %d starts each, ms (median [least, most]), and the ratio of the median\n"
+              "to the second's:\n",
+              runs);
+  const double yardShown = summarize(contenders[1].shown).median;
+  const double yardAnswering = summarize(contenders[1].answering).median;
+  for (const Contender& c : contenders) {
+    Summary s = summarize(c.shown);
+    Summary a = summarize(c.answering);
+    std::printf("  %-26s shown %6.1f [%6.1f, %6.1f] %5.2f   answering %6.1f [%6.1f, %6.1f] %5.2f\n", c.label.c_str(),
+                s.median, s.least, s.most, s.median / yardShown, a.median, a.least, a.most, a.median / yardAnswering);
   }
-  std::printf("  ratio (first / second): shown %7.2f                       answering %7.2f\n",
-              summarize(shown[0]).median / summarize(shown[1]).median,
-              summarize(answering[0]).median / summarize(answering[1]).median);
   return 0;
 }
