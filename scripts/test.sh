@@ -5,11 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-bash scripts/deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+bash scripts/deps.sh "${PROGRAM_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-bash scripts/build.sh build
+bash scripts/build.sh build -DVESK_BUILD_TESTS=ON -DVESK_BUILD_BENCH=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # Each libFuzzer target for a short while (tests/fuzz/run.sh for longer runs).

@@ -5,11 +5,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QThread>
 #include <algorithm>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -24,15 +27,40 @@ std::vector<SerialPortInfo>& testPorts() {
 
 bool systemPortsHidden = false;
 
-std::vector<SerialPortInfo> listPorts() {
+// Listing reads the system's device tree, tens of milliseconds on a machine
+// with many terminals, and one handler asks for the count and then each port
+// (the start-up asks twice). A list is therefore kept until control returns
+// to the event loop: one handler sees one listing, and a port plugged in
+// meanwhile cannot shift its indexes.
+std::optional<std::vector<SerialPortInfo>> heldPorts;
+
+void forgetPorts() { heldPorts.reset(); }
+
+// A listing started before the application object, taken by the first
+// listing after it.
+std::future<std::vector<SerialPortInfo>> prefetchedPorts;
+
+std::vector<SerialPortInfo> systemPorts() {
   std::vector<SerialPortInfo> ports;
-  if (!systemPortsHidden)
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-      ports.push_back({info.portName().toStdString(), info.systemLocation().toStdString()});
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    ports.push_back({info.portName().toStdString(), info.systemLocation().toStdString()});
+  return ports;
+}
+
+std::vector<SerialPortInfo> listPorts() {
+  if (heldPorts) return *heldPorts;
+  std::optional<std::vector<SerialPortInfo>> prefetched;
+  if (prefetchedPorts.valid()) prefetched = prefetchedPorts.get();
+  std::vector<SerialPortInfo> ports;
+  if (!systemPortsHidden) ports = prefetched ? std::move(*prefetched) : systemPorts();
   std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
     return a.SystemLocation < b.SystemLocation;
   });
   ports.insert(ports.end(), testPorts().begin(), testPorts().end());
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    heldPorts = ports;
+    QMetaObject::invokeMethod(app, forgetPorts, Qt::QueuedConnection);
+  }
   return ports;
 }
 
@@ -43,6 +71,10 @@ bool IsPseudoTerminal(int fd) {
   if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
   // The slaves of the Unix 98 pseudo-terminals have majors 136 to 143.
   return major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+}
+
+void PrefetchSerialPorts() {
+  if (!prefetchedPorts.valid()) prefetchedPorts = std::async(std::launch::async, systemPorts);
 }
 
 int32_t SerialPortCount() { return static_cast<int32_t>(listPorts().size()); }
@@ -57,14 +89,19 @@ std::optional<SerialPortInfo> SerialPortAt(int32_t index) {
 
 void AddTestSerialPort(const std::string& name, const std::string& location) {
   testPorts().push_back({name, location});
+  forgetPorts();
 }
 
 void ClearTestSerialPorts() {
   testPorts().clear();
   systemPortsHidden = false;
+  forgetPorts();
 }
 
-void HideSystemSerialPorts(bool hide) { systemPortsHidden = hide; }
+void HideSystemSerialPorts(bool hide) {
+  systemPortsHidden = hide;
+  forgetPorts();
+}
 
 Serial::Serial() = default;
 Serial::~Serial() { Close(); }

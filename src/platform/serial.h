@@ -24,6 +24,9 @@ int32_t SerialPortCount();
 // The whole list at once: listing the ports reads the system's device tree,
 // which is slow enough to be done once where a caller needs both.
 std::vector<SerialPortInfo> SerialPorts();
+// Starts listing the system's ports on a thread of its own, so that the
+// listing overlaps the program's own start; the next listing takes its result.
+void PrefetchSerialPorts();
 // The port at a 0-based index; nothing past the end of the list.
 std::optional<SerialPortInfo> SerialPortAt(int32_t index);
 

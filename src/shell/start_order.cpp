@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "platform/serial.h"
 #include "platform/text.h"
 #include "records/class_tables.h"
 #include "records/module_state.h"
@@ -64,6 +65,9 @@ int _Run(const std::vector<std::string>& documents) {
 }
 
 int _Main(int& argc, char** argv) {
+  // The start-up handler lists the ports; that listing is slow enough to be
+  // worth doing while the application object comes up.
+  PrefetchSerialPorts();
   _InitFileTypes();
   AppClass app(argc, argv);
   std::vector<std::string> documents;

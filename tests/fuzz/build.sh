@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/packages.sh
-bash scripts/deps.sh "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+bash scripts/deps.sh "${PROGRAM_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 dir=build-fuzz
 [ -f "$dir/CMakeCache.txt" ] ||
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVESK_FUZZ=ON >/dev/null
