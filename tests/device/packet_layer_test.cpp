@@ -160,6 +160,29 @@ TEST_F(PacketLayer, ArrivalPatterns) {
   EXPECT_TRUE(presenter.Messages.empty());
 }
 
+// A broken frame in front of a reply costs only itself, however the line cuts
+// the bytes into reads: the Ack and the packet behind it are taken whole.
+TEST_F(PacketLayer, BrokenFrameBeforeTheReplyInEveryCut) {
+  const std::string productData = Bytes({7, 1, 0x90, 1}) + "Trail Unit" + std::string(1, '\0');
+  const std::string onLine = "\x10\x41\x05junk" + Frame(6, Bytes({254, 0})) + Frame(255, productData);
+  const std::vector<std::string> expected = {UnstuffedFrame(6, Bytes({254, 0})),
+                                             UnstuffedFrame(255, productData)};
+  for (std::size_t a = 0; a <= onLine.size(); ++a) {
+    for (std::size_t b = a; b <= onLine.size(); ++b) {
+      SCOPED_TRACE(std::to_string(a) + "," + std::to_string(b));
+      Empty_InBuffer();
+      std::vector<std::string> taken;
+      for (const std::string& read : {onLine.substr(0, a), onLine.substr(a, b - a), onLine.substr(b)}) {
+        Window1().Serial1.InjectForTest(read);
+        Window1().Serial1_DataAvailable();
+        while (DataReceivedFlag && Receive_Packet(-1)) taken.push_back(Packet);
+      }
+      ASSERT_EQ(taken, expected);
+    }
+  }
+  EXPECT_TRUE(presenter.Messages.empty());
+}
+
 // A frame taken while the next one is still arriving: the partial one is not
 // in InBuffer until its last bytes come, and is then taken without being
 // de-stuffed twice.
