@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/device_fixture.h"
+#include "support/only_port.h"
 #include "device/identification.h"
 #include "device/link_state.h"
 #include "documents/preference_state.h"
@@ -59,10 +60,7 @@ TEST_F(DiagnosticsTraceE2E, AReportListsThePortEventsSinceTheTraceWasSwitchedOn)
   cfg.protocols = sim::StandardProtocols("D108", "D202", "A201");
   gps = std::make_unique<sim::SimulatedReceiver>(cfg);
   ASSERT_TRUE(gps->Start());
-  ClearTestSerialPorts();
-  HideSystemSerialPorts(true);
-  AddTestSerialPort("sim", gps->SlavePath());
-  PreferencePort = 0;
+  test::UseOnlySerialPort(gps->SlavePath());
 
   TraceFlag = false;
   TraceArray = {"     Open:old"};

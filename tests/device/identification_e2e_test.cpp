@@ -6,6 +6,7 @@
 #include <set>
 
 #include "device/device_fixture.h"
+#include "support/only_port.h"
 #include "device/identification.h"
 #include "device/link_state.h"
 #include "device/packet_layer.h"
@@ -50,10 +51,7 @@ class IdentificationE2E : public test::DeviceTest {
     if (gps) gps->Stop();
     gps = std::make_unique<sim::SimulatedReceiver>(cfg);
     ASSERT_TRUE(gps->Start());
-    ClearTestSerialPorts();
-    HideSystemSerialPorts(true);
-    AddTestSerialPort("sim", gps->SlavePath());
-    PreferencePort = 0;
+    test::UseOnlySerialPort(gps->SlavePath());
     presenter.Messages.clear();
   }
 
