@@ -28,6 +28,7 @@
 #include "records/default_records.h"
 #include "records/module_state.h"
 #include "records/record_layouts.h"
+#include "support/record_fixture.h"
 #include "shell/app.h"
 #include "shell/menu_bar.h"
 #include "shell/window1.h"
@@ -64,17 +65,7 @@ class TransferTest : public ::testing::Test {
     TraceArray.clear();
     SetReplyWaitBase(12);
     PreferenceWaitTime = 3;
-    M = std::make_unique<MemoryBlock>(4);
-    Initialize_TemplateTable();
-    Initialize_ProtocolTable();
-    WaypointArray.clear();
-    WaypointCount = 0;
-    RouteArray.Clear();
-    RouteCount = 0;
-    RouteRecordCount = 0;
-    WorkArray1.clear();
-    WorkArray2.Clear();
-    ChangeFlag = false;
+    test::StartEmptyDocument();
     Window1().RadioButton3->setChecked(true);
   }
 

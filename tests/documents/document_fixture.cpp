@@ -11,23 +11,13 @@
 #include "records/default_records.h"
 #include "records/record_layouts.h"
 #include "shell/window1.h"
+#include "support/record_fixture.h"
 
 namespace vesk::test {
 
 void DocumentTest::SetUp() {
-  M = std::make_unique<MemoryBlock>(4);
-  Initialize_TemplateTable();
-  Initialize_ProtocolTable();
   DestroyWindow1();
-  WaypointArray.clear();
-  WaypointCount = 0;
-  RouteArray.Clear();
-  RouteCount = 0;
-  RouteRecordCount = 0;
-  WaypointArrayRecordType.clear();
-  RouteArrayRecordType.clear();
-  RouteArrayTransferProtocol.clear();
-  ChangeFlag = false;
+  StartEmptyDocument();
   StatusText.clear();
   RecentFileArray.clear();
   PreferenceDocumentFolder = Folder();

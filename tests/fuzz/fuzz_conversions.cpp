@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
-  const std::string fromWaypoint(WaypointRecordTypeCodes[in.Byte() % 16]);
-  const std::string toWaypoint(WaypointRecordTypeCodes[in.Byte() % 16]);
+  const std::string fromWaypoint(WaypointRecordTypeCodes[in.Byte() % WaypointRecordTypeCodes.size()]);
+  const std::string toWaypoint(WaypointRecordTypeCodes[in.Byte() % WaypointRecordTypeCodes.size()]);
   const std::string fromRoute(RouteHeaderRecordTypeCodes[in.Byte() % 3]);
   const std::string toRoute(RouteHeaderRecordTypeCodes[in.Byte() % 3]);
   const uint8_t flags = in.Byte();

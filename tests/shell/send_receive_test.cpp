@@ -18,6 +18,7 @@
 #include "records/module_state.h"
 #include "shell_fixture.h"
 #include "sim/simulated_receiver.h"
+#include "support/record_fixture.h"
 #include "support/scripted_presenter.h"
 
 namespace vesk {
@@ -33,16 +34,7 @@ class SendReceiveTest : public test::ShellTest {
     ShellTest::SetUp();
     SetReplyWaitBase(12);
     PreferenceWaitTime = 3;
-    M = std::make_unique<MemoryBlock>(4);
-    Initialize_TemplateTable();
-    Initialize_ProtocolTable();
-    WaypointArray.clear();
-    WaypointCount = 0;
-    RouteArray.Clear();
-    RouteCount = RouteRecordCount = 0;
-    WorkArray1.clear();
-    WorkArray2.Clear();
-    ChangeFlag = false;
+    test::StartEmptyDocument();
     StatusText.clear();
     PreferenceDocumentFolder = folder.path().toStdString();
     PreferenceUnits = "Metric";

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "device/protocol_table.h"
 #include "records/class_tables.h"
 #include "records/default_records.h"
 #include "records/record_layouts.h"
@@ -110,6 +111,23 @@ void ResetRecordState() {
   RouteRecordTypeTo.clear();
   RouteFlag = false;
   WaypointRecord.clear();
+}
+
+void StartEmptyDocument() {
+  M = std::make_unique<MemoryBlock>(4);
+  Initialize_TemplateTable();
+  Initialize_ProtocolTable();
+  WaypointArray.clear();
+  WaypointCount = 0;
+  RouteArray.Clear();
+  RouteCount = 0;
+  RouteRecordCount = 0;
+  WorkArray1.clear();
+  WorkArray2.Clear();
+  WaypointArrayRecordType.clear();
+  RouteArrayRecordType.clear();
+  RouteArrayTransferProtocol.clear();
+  ChangeFlag = false;
 }
 
 void RecordTest::SetUp() {

@@ -35,6 +35,10 @@ std::string I16(int16_t value);
 // Layouts, class tables, work lists and conversion state back to their start.
 void ResetRecordState();
 
+// As after start-up with no document: the scratch block, the default records
+// and protocol table built, the document and work lists empty and unchanged.
+void StartEmptyDocument();
+
 class RecordTest : public ::testing::Test {
  protected:
   void SetUp() override;
