@@ -104,7 +104,7 @@ double Get_Distance(int32_t headerRow) {
       // Rounding can push c just past 1 for a leg between equal positions.
       double d = std::acos(std::clamp(c, -1.0, 1.0)) * 6378.137;
       if (PreferenceUnits == "Nautical") d /= 1.852;
-      else if (PreferenceUnits == "Statute") d /= 1.609364;
+      else if (PreferenceUnits == "Statute") d /= 1.609344;
       sum += d;
     }
     lat1 = lat2;

@@ -89,10 +89,19 @@ TEST_F(PositionsTest, DistancesInEachUnit) {
   RouteArray.AppendRow("hdr", "");
   RouteArray.AppendRow("", WaypointAt("A", 0, 0));
   RouteArray.AppendRow("", WaypointAt("B", 0, 1));
-  const std::pair<const char*, double> units[] = {{"Metric", 111.32}, {"Nautical", 60.11}, {"Statute", 69.17}};
-  for (auto [unit, expected] : units) {
-    PreferenceUnits = unit;
-    EXPECT_NEAR(Get_Distance(0), expected, 0.005) << unit;
+  // A quarter of the equator: long enough that a slip in a divisor's fifth
+  // digit shows (1.609364 km to the mile gives 6,225.29 mi).
+  RouteArray.AppendRow("hdr", "");
+  RouteArray.AppendRow("", WaypointAt("C", 0, 0));
+  RouteArray.AppendRow("", WaypointAt("D", 0, 90));
+  struct Case {
+    const char* Unit;
+    double OneDegree, Quarter;
+  } cases[] = {{"Metric", 111.32, 10018.754}, {"Nautical", 60.11, 5409.694}, {"Statute", 69.17, 6225.365}};
+  for (const Case& c : cases) {
+    PreferenceUnits = c.Unit;
+    EXPECT_NEAR(Get_Distance(0), c.OneDegree, 0.005) << c.Unit;
+    EXPECT_NEAR(Get_Distance(3), c.Quarter, 0.005) << c.Unit;
   }
 }
 
