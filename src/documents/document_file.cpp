@@ -136,8 +136,8 @@ bool isOneOf(const std::string& code, const std::array<std::string_view, N>& cod
 
 void setTrue(const std::string& code) { ProtocolTable->SetValue(code, true); }
 
-// Reads the file into the document. False: loaded; true: a document without
-// waypoints, which is not loaded. Throws Damaged or ReadError.
+// Reads the file into the document. False: loaded; true: a file that ends
+// after a waypoint count of 0, which is not loaded. Throws Damaged or ReadError.
 bool readDocument(DocumentReader& in) {
   Initialize_ProtocolTable();
   in.Bytes(4);  // the writer's version is not checked
@@ -150,7 +150,9 @@ bool readDocument(DocumentReader& in) {
   size_t waypoints = in.Count();
   WaypointCount = static_cast<int32_t>(waypoints);
   WaypointArrayRecordType = WaypointRecordType;
-  if (waypoints == 0) return true;
+  // A document of routes alone has a count of 0 and its route section next;
+  // stopping at the 0 would lose the routes.
+  if (waypoints == 0 && in.AtEnd()) return true;
 
   WaypointArray.reserve(waypoints);
   for (size_t i = 0; i < waypoints; ++i) WaypointArray.push_back(in.Counted());
@@ -282,7 +284,7 @@ bool Open_File(const std::string& path) {
     DocumentReader in(file);
     empty = readDocument(in);
   } catch (const Damaged&) {
-    failure = name + " has been damaged or is not an Vesk file.";
+    failure = name + " has been damaged or is not a Vesk file.";
   } catch (const ReadError&) {
     failure = "An error occurred while reading " + name + ".";
   }

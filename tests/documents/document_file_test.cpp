@@ -52,7 +52,7 @@ std::string wpt(const std::string& type, const std::string& name, double lat = 4
   return sim::MakeWaypoint(type, name, lat, lon);
 }
 
-const std::string kDamaged = " has been damaged or is not an Vesk file.";
+const std::string kDamaged = " has been damaged or is not a Vesk file.";
 
 class DocumentFileTest : public DocumentTest {
  protected:
@@ -169,22 +169,65 @@ TEST_F(DocumentFileTest, OpenGivesBackWhatWasSaved) {
   }
 }
 
-TEST_F(DocumentFileTest, RoutesWithoutWaypointsAreSavedButOpenToAnEmptyUntitledlessDocument) {
+TEST_F(DocumentFileTest, RoutesWithoutWaypointsOpenWhole) {
+  std::string header = sim::MakeRouteHeader("D202", 0, "R"), point = wpt("D108", "P");
   SetWaypoints("D108", {});
-  SetRoutes("A200", "D202", rows({{sim::MakeRouteHeader("D202", 0, "R"), ""}, {"", wpt("D108", "P")}}));
+  SetRoutes("A200", "D202", rows({{header, ""}, {"", point}}));
+  Document saved = current();
   ASSERT_FALSE(SaveAs("Routes"));
   std::string bytes = ReadBytes(PathOf("Routes.Vesk"));
   EXPECT_EQ(bytes.substr(8, 6), Count(0) + "A200");
 
   StaleDocument();
-  EXPECT_TRUE(Open_File(PathOf("Routes.Vesk")));
+  ChangeFlag = true;
+  EXPECT_FALSE(Open_File(PathOf("Routes.Vesk")));
+  EXPECT_EQ(current(), saved);
   EXPECT_TRUE(presenter.Messages.empty());
-  EXPECT_TRUE(Window1().windowTitle().isEmpty());
   EXPECT_EQ(Window1().PopupMenu2->count(), 0);
   EXPECT_EQ(Window1().PopupMenu2->currentIndex(), -1);
-  EXPECT_EQ(Window1().PopupMenu3->currentIndex(), -1);
-  EXPECT_TRUE(RouteArray.Empty());
+  EXPECT_EQ(Window1().PopupMenu3->count(), 1);
+  EXPECT_EQ(Window1().PopupMenu3->currentIndex(), 0);
+  EXPECT_EQ(Window1().Label5->text().toStdString(), "0 waypoints and 1 route");
   EXPECT_FALSE(ChangeFlag);
+}
+
+// After a waypoint count of 0: nothing more is the silent empty document,
+// anything but a whole route section is a damaged file.
+TEST_F(DocumentFileTest, WhatFollowsAWaypointCountOfZero) {
+  std::string head = std::string("\x01\x00\x00\x00", 4) + "D108" + Count(0);
+  std::string routes = "A200" + std::string("D202") + Count(1) + std::string(1, '\0') +
+                       Counted(sim::MakeRouteHeader("D202", 0, "R"));
+  struct Case {
+    std::string What, Bytes;
+    bool Damaged;
+  };
+  std::vector<Case> cases = {{"nothing", head, false},
+                             {"a stray byte", head + "x", true},
+                             {"not a route protocol", head + "D108D202" + Count(0), true},
+                             {"more after the route section", head + routes + "\x01", true}};
+  for (size_t cut = 1; cut < routes.size(); ++cut)
+    cases.push_back({"a route section cut at " + std::to_string(cut), head + routes.substr(0, cut), true});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteBytes(PathOf("Zero.Vesk"), c.Bytes);
+    StaleDocument();
+    presenter.Messages.clear();
+    EXPECT_TRUE(Open_File(PathOf("Zero.Vesk")));
+    if (c.Damaged) {
+      EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Zero.Vesk" + kDamaged});
+      ExpectNewEmptyDocument();
+      continue;
+    }
+    EXPECT_TRUE(presenter.Messages.empty());
+    EXPECT_TRUE(Window1().windowTitle().isEmpty());
+    EXPECT_EQ(Window1().PopupMenu2->count(), 0);
+    EXPECT_EQ(Window1().PopupMenu2->currentIndex(), -1);
+    EXPECT_EQ(Window1().PopupMenu3->currentIndex(), -1);
+    EXPECT_TRUE(WaypointArray.empty());
+    EXPECT_TRUE(RouteArray.Empty());
+    EXPECT_FALSE(ChangeFlag);
+  }
 }
 
 TEST_F(DocumentFileTest, ARouteSectionWithoutRowsAndAnyVersionBytesOpen) {

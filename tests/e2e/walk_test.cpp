@@ -440,6 +440,43 @@ TEST_F(WalkTest, FirstAndSecondStart) {
   EXPECT_EQ(FileText(Home() + "Trip.Vesk"), saved);
 }
 
+// A receiver with routes and no waypoints gives a document of routes alone;
+// it is saved and, at the next start, opened again with every route.
+TEST_F(WalkTest, RoutesOnlyDocumentOpensWhole) {
+  sim::ReceiverConfig routesOnly = FirstReceiver();
+  routesOnly.waypoints.clear();
+  Plug(routesOnly);
+  Start([&] {
+    Window1Class& w = Window1();
+    Pick(w.PopupMenu1, 1);
+    Click(w.Canvas2);
+    EXPECT_EQ(Shown(), Strings{});
+    EXPECT_EQ(w.PopupMenu2->count(), 0);
+    EXPECT_EQ(Rows(w.PopupMenu3), (Strings{"EQUATOR", "CITY"}));
+    presenter.Paths.push_back(Home() + "Routes");
+    Choose("FileSaveAs");
+    EXPECT_EQ(Shown(), Strings{});
+    EXPECT_EQ(Title(), "Routes");
+    Choose("FileQuit");
+  });
+
+  Start([&] {
+    Window1Class& w = Window1();
+    Choose("OpenRecentFileName");
+    EXPECT_EQ(Shown(), Strings{});
+    EXPECT_EQ(Title(), "Routes");
+    EXPECT_EQ(w.PopupMenu2->count(), 0);
+    EXPECT_EQ(Rows(w.PopupMenu3), (Strings{"EQUATOR", "CITY"}));
+    EXPECT_EQ(w.PopupMenu3->currentIndex(), 0);
+    EXPECT_EQ(Status(), "0 waypoints and 2 routes");
+    Click(w.RadioButton2);
+    Pick(w.PopupMenu3, 0);
+    EXPECT_EQ(Status(), "Total distance: 111.32 km");
+    Choose("FileQuit");
+    EXPECT_EQ(Shown(), Strings{});
+  });
+}
+
 // A fault on the line, the one message it gives, what the status line shows
 // afterwards and, after a receive, how many waypoints and routes are listed.
 struct LineFault {

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(Window1().PopupMenu2->count() == 0 && Window1().PopupMenu3->count() == 0, "and so are its menus");
     if (p.Messages == before) return 0;  // a document without waypoints
     Check(p.Messages == before + 1, "a failure is told once");
-    Check(endsWith(p.LastMessage, " has been damaged or is not an Vesk file.") ||
+    Check(endsWith(p.LastMessage, " has been damaged or is not a Vesk file.") ||
               p.LastMessage == "An error occurred while reading Input.Vesk.",
           "the failure is the damaged file or a read error");
     Check(Window1().windowTitle() == QStringLiteral("Untitled"), "the new empty document is untitled");
