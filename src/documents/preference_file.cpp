@@ -170,6 +170,16 @@ void writeString(QXmlStreamWriter& w, const char* element, const QString& value)
   w.writeEndElement();
 }
 
+// XML 1.0 has no form for the other control characters (nor for U+FFFE and
+// U+FFFF); a path holding one is left out, as any change would name another file.
+bool xmlCanHold(const QString& text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF) return false;
+  }
+  return true;
+}
+
 QByteArray propertyList() {
   QByteArray out;
   QXmlStreamWriter w(&out);
@@ -185,14 +195,16 @@ QByteArray propertyList() {
     w.writeTextElement(QStringLiteral("key"), QString::fromLatin1(key));
     writeString(w, element, value);
   };
-  pair("DocumentFolder", "string", ToScreenText(PreferenceDocumentFolder));
+  if (const QString folder = ToScreenText(PreferenceDocumentFolder); xmlCanHold(folder))
+    pair("DocumentFolder", "string", folder);
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("PlusMinus"));
   w.writeEmptyElement(PreferencePlusMinus ? QStringLiteral("true") : QStringLiteral("false"));
   pair("Port", "integer", QString::number(PreferencePort));
   pair("PositionFormat", "string", ToScreenText(PreferencePositionFormat));
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("RecentFiles"));
   w.writeStartElement(QStringLiteral("array"));
-  for (const std::string& path : RecentFileArray) writeString(w, "string", ToScreenText(path));
+  for (const std::string& path : RecentFileArray)
+    if (const QString text = ToScreenText(path); xmlCanHold(text)) writeString(w, "string", text);
   w.writeEndElement();
   pair("Units", "string", ToScreenText(PreferenceUnits));
   pair("WaitTime", "integer", QString::number(PreferenceWaitTime));

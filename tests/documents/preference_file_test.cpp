@@ -112,6 +112,32 @@ TEST_F(PreferenceFileTest, WhatIsSavedIsReadBackAndNotWrittenAgain) {
   EXPECT_EQ(fs::last_write_time(File()), time);
 }
 
+// A character XML 1.0 has no form for would have to be changed, and the
+// changed path names another file: such a path is left out, the rest kept.
+TEST_F(PreferenceFileTest, PathsTheFileCannotHoldAreLeftOut) {
+  const std::string unholdable[] = {"\x01", "\x08", "\x0b", "\x0c", "\x1f", "\xef\xbf\xbe", "\xef\xbf\xbf"};
+  for (const std::string& c : unholdable) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    Preferences expected = Chosen();
+    const std::string folderDefault = Defaults().DocumentFolder;
+    Preferences stored = expected;
+    stored.DocumentFolder = "/srv/folder" + c + "/";
+    stored.RecentFiles.insert(stored.RecentFiles.begin() + 1, "/srv/tour" + c + ".Vesk");
+    stored.RecentFiles.push_back("/srv/" + c);
+    stored.Apply();
+    Save_Preferences();
+    const std::string bytes = ReadBytes(File());
+    EXPECT_EQ(bytes.find("/srv/tour"), std::string::npos);
+    EXPECT_EQ(bytes.find("/srv/folder"), std::string::npos);
+
+    expected.DocumentFolder = folderDefault;
+    Defaults();
+    Get_Preferences();
+    EXPECT_EQ(Preferences::Now(), expected);
+    EXPECT_TRUE(presenter.Texts().empty());
+  }
+}
+
 TEST_F(PreferenceFileTest, AnIndependentPropertyListReaderReadsTheSameValues) {
   Defaults();
   Chosen().Apply();
