@@ -222,6 +222,7 @@ bool Save_File() {
   FileDialogRequest request;
   request.InitialFolder = PreferenceDocumentFolder;
   request.SuggestedName = std::string("Untitled") + kExtension;
+  request.Extension = "Vesk";
   std::optional<std::string> chosen = Presenter().GetSaveFile(request);
   if (!chosen || chosen->empty()) return true;
   std::string path = *chosen;

@@ -103,6 +103,7 @@ TEST_F(DocumentFileTest, SaveWritesTheLayoutWithBigEndianCountsUnderANewName) {
   ASSERT_EQ(presenter.FileRequests.size(), 1u);
   EXPECT_EQ(presenter.FileRequests[0].InitialFolder, Folder());
   EXPECT_EQ(presenter.FileRequests[0].SuggestedName, "Untitled.Vesk");
+  EXPECT_EQ(presenter.FileRequests[0].Extension, "Vesk");  // the filter File > Open has too
 }
 
 TEST_F(DocumentFileTest, OpenGivesBackWhatWasSaved) {
