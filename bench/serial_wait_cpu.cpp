@@ -6,7 +6,8 @@
 // 5 s, unless seconds is given) on three lines: a silent receiver on a
 // pseudo-terminal, a line whose other end has hung up, and a port that is not
 // open. Prints the wall time, the CPU time of the process and the share of
-// one core for each; a wait that blocks on the line stays far below 5 %.
+// one core for each; a wait that blocks on the line stays far below 5 %. On
+// the hung-up line the wait ends at once: its wall time is the figure.
 #include <pty.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -45,8 +46,9 @@ void measure(const char* name, const std::function<void()>& prepare) {
   Send_Packet();
   const double cpu = cpuSeconds() - cpuStart;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  std::printf("%-22s wall %6.2f s   cpu %6.3f s   %5.2f %% of one core%s\n", name, wall, cpu, 100.0 * cpu / wall,
-              DataReceivedFlag ? "   (a frame arrived?)" : "");
+  std::printf("%-22s wall %6.3f s   cpu %6.3f s   %5.2f %% of one core%s%s\n", name, wall, cpu,
+              100.0 * cpu / wall, DataReceivedFlag ? "   (a frame arrived?)" : "",
+              Line_Lost() ? "   (line lost: the wait ended)" : "");
   Window1().Serial1.Close();
 }
 

@@ -62,7 +62,7 @@ bool openDownload(int32_t command, int32_t& count) {
 // The Transfer Complete packet, read once; its Ack goes out without a wait.
 bool closeDownload(int32_t command) {
   if (!Receive_Reply(Pid_Xfer_Cmplt)) {
-    Show_Message("A Transfer Complete packet was not received from GPS.");
+    Show_Link_Failure("A Transfer Complete packet was not received from GPS.");
     return true;
   }
   if (Packet_Data_Byte(0) != command) {

@@ -69,7 +69,12 @@ Capabilities awaitCapabilities() {
   int extendedProductData = 0;
   for (;;) {
     Send_Packet();
-    if (!DataReceivedFlag) return Capabilities::None;
+    if (!DataReceivedFlag) {
+      // A line that has hung up is not a receiver without a capability list.
+      if (!Line_Lost()) return Capabilities::None;
+      Show_Link_Failure({});
+      return Capabilities::Failed;
+    }
     if (Receive_Reply(Pid_Protocol_Array)) return Capabilities::List;
     const bool soundExtended = PacketID == Pid_Ext_Product_Data &&
                                LastReceiveOutcome() == ReceiveOutcome::Taken &&

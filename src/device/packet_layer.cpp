@@ -141,10 +141,16 @@ void Flush_Line() {
   gatherer.Forget();
 }
 
+bool Line_Lost() { return Window1().Serial1.LineLost(); }
+
+void Show_Link_Failure(const std::string& failure) {
+  SetApplicationCursor(MouseCursor::Standard);
+  Show_Message(Line_Lost() ? "The GPS is not communicating with your computer." : failure);
+}
+
 bool Another_Attempt(const std::string& failure) {
-  if (RetryFlag) {
-    SetApplicationCursor(MouseCursor::Standard);
-    Show_Message(failure);
+  if (RetryFlag || Line_Lost()) {
+    Show_Link_Failure(failure);
     return false;
   }
   RetryFlag = true;
@@ -158,7 +164,7 @@ bool Await_Whole_Frame(int32_t start, int32_t limit) {
       DataReceivedFlag = true;
       return true;
     }
-    if (Ticks() - start >= limit) return false;
+    if (Ticks() - start >= limit || Line_Lost()) return false;
     DataReceivedFlag = false;  // raised again by the next frame end
     Poll_Serial_Until(start, limit, true);
   }
@@ -254,7 +260,7 @@ void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame) {
     return toCome > 1 && serial.Baud > 0 ? static_cast<int64_t>(toCome - 1) * 10'000'000 / serial.Baud : 0;
   };
   for (;;) {
-    if (ticksLeft() <= 0 || (stopOnFrame && DataReceivedFlag)) return;
+    if (ticksLeft() <= 0 || (stopOnFrame && DataReceivedFlag) || serial.LineLost()) return;
     // The windows' events run while nothing arrives, or while the frame
     // arriving needs the line long enough: a frame is answered first.
     if (gatherer.BytesToFrameEnd() == 0 || restOfFrameUs() >= kEventsMarginUs) runLinkEvents();

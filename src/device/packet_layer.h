@@ -49,11 +49,20 @@ void Flush_Line();
 // The retry rule of every step of an exchange. After a first failure the line
 // is flushed and true says to try the step again; after the second the
 // failure's message is shown under the standard pointer and false says the
-// step has failed. A step that succeeds clears RetryFlag itself.
+// step has failed. A step that succeeds clears RetryFlag itself. A lost line
+// gets no second attempt (it cannot succeed): see Show_Link_Failure.
 bool Another_Attempt(const std::string& failure);
 
+// Whether Window1's line has hung up or failed: then no reply can come, and
+// every wait on it ends at once.
+bool Line_Lost();
+
+// Shows a step's failure under the standard pointer; on a lost line that of a
+// receiver that does not answer instead, whatever the step was waiting for.
+void Show_Link_Failure(const std::string& failure);
+
 // Waits, within `limit` ticks from `start`, until InBuffer holds a whole
-// frame; true when it does. For a packet that may still be on its way when
+// frame; true when it does, false at once when the line is lost. For a packet that may still be on its way when
 // the one before it has been taken.
 bool Await_Whole_Frame(int32_t start, int32_t limit);
 
@@ -74,7 +83,8 @@ int32_t ReplyWaitBase();
 void SetReplyWaitBase(int32_t ticks);
 
 // Polls Window1's serial line until `limit` ticks have passed since `start`,
-// or, when stopOnFrame is set, until DataReceivedFlag is true. While a frame
+// or, when stopOnFrame is set, until DataReceivedFlag is true; at once when
+// the line is lost. While a frame
 // is partly in, it first sleeps through the time its rest needs on the line.
 // The window keeps painting meanwhile (see Run_Link_Events).
 void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame);

@@ -142,15 +142,24 @@ bool Serial::Open() {
 
 bool Serial::IsOpen() const { return device_ && device_->isOpen(); }
 
+void Serial::NoteLineError() {
+  // A time-out is a silent line, not a lost one.
+  const QSerialPort::SerialPortError error = device_->error();
+  if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) lost_ = true;
+}
+
 void Serial::Write(const std::string& bytes) {
   if (!IsOpen()) return;
-  device_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+  if (device_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) NoteLineError();
 }
 
 void Serial::XmitWait() {
   if (!IsOpen()) return;
-  while (device_->bytesToWrite() > 0)
-    if (!device_->waitForBytesWritten(1000)) break;
+  while (device_->bytesToWrite() > 0 && !lost_)
+    if (!device_->waitForBytesWritten(1000)) {
+      NoteLineError();
+      break;
+    }
   tcdrain(static_cast<int>(device_->handle()));
 }
 
@@ -160,14 +169,16 @@ void Serial::Poll(int maxMs) {
     QThread::msleep(static_cast<unsigned long>(wait));
     return;
   }
-  if (device_->bytesAvailable() == 0) {
+  if (device_->bytesAvailable() == 0 && !lost_) {
     QElapsedTimer timer;
     timer.start();
-    // A line that has failed (the other end gone) answers at once; sleeping out
-    // the rest keeps the caller's wait loop from spinning.
+    // A hang-up reads as the end of the data and a gone device as an error:
+    // either way waitForReadyRead answers at once, and the line is lost. Any
+    // other early answer sleeps out the rest, so the caller's loop never spins.
     if (!device_->waitForReadyRead(wait)) {
-      qint64 left = wait - timer.elapsed();
-      if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
+      NoteLineError();
+      const qint64 left = wait - timer.elapsed();
+      if (!lost_ && left > 0) QThread::msleep(static_cast<unsigned long>(left));
     }
   }
   if (device_->bytesAvailable() > 0 && DataAvailable) DataAvailable();
@@ -193,6 +204,7 @@ void Serial::Flush() {
 }
 
 void Serial::Close() {
+  lost_ = false;
   if (device_) {
     if (device_->isOpen()) device_->close();
     device_.reset();

@@ -68,9 +68,13 @@ class Serial {
   void XmitWait();
   // Delivers the data-arrival event at once when bytes are buffered; else
   // blocks on the port for bytes at most maxMs (at least 1 ms) and delivers
-  // them inside the call. Never spins: a closed or failed line sleeps out the
-  // time instead.
+  // them inside the call. A port that is not open sleeps out the time; a lost
+  // line returns at once, and its caller stops waiting (LineLost).
   void Poll(int maxMs);
+  // True once the open port has hung up or reported a device error (the
+  // receiver unplugged, the adapter gone): nothing can arrive on it any more.
+  // A silent but healthy line is never lost.
+  bool LineLost() const { return lost_; }
   // Every byte received and not yet read; used inside the data-arrival event.
   std::string ReadAll();
   // Drops the bytes received and not yet delivered.
@@ -88,6 +92,10 @@ class Serial {
   SerialPortInfo port_;
   std::unique_ptr<QSerialPort> device_;
   std::deque<std::string> injected_;
+  bool lost_ = false;
+
+  // Notes a hang-up or device error that the port has just reported.
+  void NoteLineError();
 };
 
 }  // namespace vesk

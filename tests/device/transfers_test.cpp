@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "device/device_fixture.h"
 #include "device/identification.h"
@@ -24,6 +25,7 @@
 #include "documents/preference_state.h"
 #include "platform/cursor.h"
 #include "platform/serial.h"
+#include "platform/ticks.h"
 #include "records/class_tables.h"
 #include "records/default_records.h"
 #include "records/module_state.h"
@@ -413,7 +415,10 @@ TEST_F(TransferTest, DownloadFaults) {
        {{Step::XferComplete, FaultKind::Silence, -1, 1}},
        {"A Transfer Complete packet was not received from GPS."},
        0},
-      {"the line closes mid-transfer", {{Step::Record, FaultKind::CloseLine, 2, 1, 4}}, {wpt}, 0},
+      {"the line closes mid-transfer",
+       {{Step::Record, FaultKind::CloseLine, 2, 1, 4}},
+       {"The GPS is not communicating with your computer."},
+       0},
       {"no answer to the command, twice",
        {{Step::CommandAck, FaultKind::Silence, -1, 0}},
        {"The GPS is not communicating with your computer."},
@@ -440,6 +445,49 @@ TEST_F(TransferTest, DownloadFaults) {
     }
     EXPECT_FALSE(Window1().Serial1.IsOpen());
     ExpectDisplayCleared(Window1().ProgressBar1->maximum());
+  }
+}
+
+// A receiver unplugged mid-transfer: the line hangs up, and the wait ends at
+// once, without a second attempt, with the message of a silent receiver; a
+// silent line would have taken at least one whole reply wait.
+TEST_F(TransferTest, HangUpEndsTheTransferAtOnce) {
+  const std::vector<std::string> records = sim::MakeWaypoints(4, "D108");
+  const std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A201");
+  const Types s{"D108"};
+  auto uploadWaypoints = [&] {
+    LoadDocument(s, records);
+    return Send_Waypoints() == 1;  // the first was taken
+  };
+  auto uploadRoutes = [&] {
+    LoadDocument(s, records, routes);
+    return Send_Routes() == 0;
+  };
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    std::function<bool()> failsAsItShould;
+  };
+  const std::vector<Case> cases = {
+      {"a waypoint cut short", {Step::Record, FaultKind::CloseLine, 2, 1, 4}, [] { return Receive_Waypoints(); }},
+      {"no route row", {Step::Record, FaultKind::CloseLine, 1, 1}, [] { return Receive_Routes(); }},
+      {"no Transfer Complete", {Step::XferComplete, FaultKind::CloseLine}, [] { return Receive_Waypoints(); }},
+      {"no Ack of a waypoint sent", {Step::RecordAck, FaultKind::CloseLine, 1, 1}, uploadWaypoints},
+      {"no Ack of a Records packet sent", {Step::RecordsAck, FaultKind::CloseLine}, uploadRoutes},
+      {"a Product Data packet cut short", {Step::ProductData, FaultKind::CloseLine, -1, 1, 3}, Initialize_GPS},
+      {"no capability list", {Step::ProtocolArray, FaultKind::CloseLine}, Initialize_GPS},
+  };
+  SetReplyWaitBase(300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartReceiver(s, records, routes, {c.fault});
+    const int32_t start = Ticks();
+    EXPECT_TRUE(c.failsAsItShould());
+    EXPECT_LT(Ticks() - start, Reply_Wait());
+    EXPECT_TRUE(gps->LineClosed());
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"The GPS is not communicating with your computer."});
+    EXPECT_FALSE(Window1().Serial1.IsOpen());
+    EXPECT_FALSE(Window1().ProgressBar1->isVisible());
   }
 }
 

@@ -28,6 +28,7 @@
 #include "platform/list_box.h"
 #include "platform/resources.h"
 #include "platform/serial.h"
+#include "platform/ticks.h"
 #include "records/module_state.h"
 #include "shell/about_window.h"
 #include "shell/app.h"
@@ -479,12 +480,15 @@ TEST_F(WalkTest, RoutesOnlyDocumentOpensWhole) {
 
 // A fault on the line, the one message it gives, what the status line shows
 // afterwards and, after a receive, how many waypoints and routes are listed.
+// A fault that must end the transfer at once is given the program's own
+// reply wait, and the message must come well before it has passed.
 struct LineFault {
   const char* what;
   sim::Fault fault;
   const char* message;
   const char* status;
   int waypoints = 0, routes = 0;
+  bool atOnce = false;
 };
 
 class FaultWalkTest : public WalkTest {
@@ -493,7 +497,13 @@ class FaultWalkTest : public WalkTest {
   void Strike(const LineFault& c, sim::ReceiverConfig cfg, QWidget* button) {
     cfg.faults = {c.fault};
     Plug(std::move(cfg));
+    if (c.atOnce) SetReplyWaitBase(300);
+    const int32_t start = Ticks();
     Click(button);
+    if (c.atOnce) {
+      EXPECT_LT(Ticks() - start, Reply_Wait());  // a silent line: two whole reply waits
+      SetReplyWaitBase(test::kTestReplyWaitBase);
+    }
     EXPECT_EQ(Shown(), Strings{c.message});
     EXPECT_EQ(Status(), c.status);
   }
@@ -542,10 +552,14 @@ TEST_F(FaultWalkTest, ReceiveAndSend) {
          "The GPS is not communicating with your computer.",
          "3 waypoints and 0 routes",
          3},
+        // The receiver unplugged mid-download.
         {"the line closed",
          {Step::Record, FaultKind::CloseLine, 1, 1, 3, -1, {}, kWaypoints},
-         "An invalid waypoint packet was received from GPS.",
-         ""},
+         "The GPS is not communicating with your computer.",
+         "",
+         0,
+         0,
+         true},
     };
     for (const LineFault& c : receives) {
       SCOPED_TRACE(c.what);
@@ -576,7 +590,10 @@ TEST_F(FaultWalkTest, ReceiveAndSend) {
         {"the line closed",
          {Step::RecordAck, FaultKind::CloseLine, 0, 1, -1, -1, {}, kWaypointPacket},
          "The GPS is not communicating with your computer.",
-         "0 waypoints and 0 routes were sent to the GPS"},
+         "0 waypoints and 0 routes were sent to the GPS",
+         0,
+         0,
+         true},
     };
     for (const LineFault& c : sends) {
       SCOPED_TRACE(c.what);
