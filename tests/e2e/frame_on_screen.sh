@@ -7,11 +7,8 @@
 # rectangle. With SCREENSHOT_DIR set, a picture of each screen is saved there.
 # Usage: frame_on_screen.sh PATH_TO_VESK
 set -euo pipefail
-vesk=$(realpath "$1")
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/.config
-unset WAYLAND_DISPLAY
+source "$(dirname "$(realpath "$0")")/x_session.sh"
+isolate_run "$1"
 prefs=$XDG_CONFIG_HOME/com.quarlit.Vesk.plist
 
 # One run under its own X server and window manager: prints the frame's
@@ -19,13 +16,10 @@ prefs=$XDG_CONFIG_HOME/com.quarlit.Vesk.plist
 # file stores it ("LLLLTTTTWWWWHHHH"), then quits through the menu shortcut.
 cat >"$home/run.sh" <<'RUN'
 set -euo pipefail
-openbox --sm-disable >"$HOME/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "the window manager did not start" >&2; exit 1; }
-QT_QPA_PLATFORM=xcb "$@" >"$HOME/vesk.log" 2>&1 &
-pid=$!
-id=$(timeout 20 xdotool search --sync --onlyvisible --class vesk | head -1)
+source "$X_SESSION"
+start_window_manager
+start_vesk "$@"
+id=$vesk_window
 # The window manager's frame is the client's ancestor just below the root.
 frame=$id
 root=$(xwininfo -root | awk '/Window id:/{print $4}')
@@ -48,11 +42,7 @@ echo "$now"
 if [[ -n ${SCREENSHOT_DIR:-} ]]; then
   xwd -root -silent | convert xwd:- "$SCREENSHOT_DIR/$(date +%s%N).png" || true
 fi
-xdotool windowfocus --sync "$id" key --clearmodifiers ctrl+q
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then kill $pid; echo "the program did not quit" >&2; exit 1; fi
-wait $pid
-kill $wm
+quit_vesk
 echo "$(grep -A1 '<key>Window</key>' "$XDG_CONFIG_HOME/com.quarlit.Vesk.plist" | sed -n 's:.*<string>\(.*\)</string>.*:\1:p')"
 RUN
 
