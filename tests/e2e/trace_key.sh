@@ -17,25 +17,12 @@ start_vesk "$@"
 xdotool windowactivate --sync "$vesk_window"
 sleep 0.5
 
-# Waits for the File menu to open; sets menu to its window.
-open_menu() {
-  menu=
-  for _ in $(seq 50); do
-    for w in $(xdotool search --onlyvisible --class vesk); do
-      [[ $w == "$vesk_window" ]] || menu=$w
-    done
-    [[ -n $menu ]] && return 0
-    sleep 0.1
-  done
-  echo "the File menu did not open" >&2
-  return 1
-}
-
 # Opens the File menu with its mnemonic and goes up to About, the item
 # above the last one.
 about_by_keyboard() {
   xdotool key alt+f
   open_menu
+  sleep 0.5   # the menu takes the keyboard a moment after it shows
   xdotool key Up Up
   sleep 0.2
 }
@@ -46,10 +33,17 @@ reports() { ls "$HOME" | grep -E '^Vesk Debug [0-9]{8} [0-9]{6}$' || true; }
 report() {
   local before debug saved=
   before=$(reports)
-  about_by_keyboard
-  xdotool key ctrl+Return
-  debug=$(timeout 10 xdotool search --sync --onlyvisible --name '^Debug$' | head -1)
-  sleep 0.3
+  # On a loaded machine a key can reach the window before the menu has
+  # taken the keyboard: the report is asked for again then.
+  for _ in 1 2 3; do
+    about_by_keyboard
+    xdotool key ctrl+Return
+    debug=$(timeout 5 xdotool search --sync --onlyvisible --name '^Debug$' | head -1 || true)
+    [[ -n $debug ]] && break
+    xdotool key Escape Escape
+  done
+  [[ -n $debug ]] || { echo "the Debug window did not open" >&2; return 1; }
+  sleep 0.5
   xdotool mousemove --window "$debug" 585 458 click 1   # Save
   for _ in $(seq 50); do
     saved=$(comm -13 <(echo "$before") <(reports))

@@ -36,6 +36,20 @@ start_vesk() {
   [[ -n $vesk_window ]] || { echo "the program showed no window" >&2; return 1; }
 }
 
+# Waits for a menu of the main window to open; sets menu to its window.
+open_menu() {
+  menu=
+  for _ in $(seq 50); do
+    for w in $(xdotool search --onlyvisible --class vesk); do
+      [[ $w == "$vesk_window" ]] || menu=$w
+    done
+    [[ -n $menu ]] && return 0
+    sleep 0.1
+  done
+  echo "the menu did not open" >&2
+  return 1
+}
+
 # Quits through the menu shortcut and waits for the program to end.
 quit_vesk() {
   xdotool windowfocus --sync "$vesk_window" key --clearmodifiers ctrl+q
