@@ -16,9 +16,7 @@ chmod +x "$home/bin/xdg-open"
 cat >"$home/run.sh" <<'RUN'
 set -euo pipefail
 source "$X_SESSION"
-start_window_manager
-start_vesk "$@"
-xdotool windowactivate --sync "$vesk_window"
+start_managed_vesk "$@"
 # File, then three menus to the right: Help, whose first item is the manual.
 xdotool key alt+f
 open_menu

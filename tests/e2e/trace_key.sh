@@ -12,9 +12,7 @@ isolate_run "$1"
 cat >"$home/run.sh" <<'RUN'
 set -euo pipefail
 source "$X_SESSION"
-start_window_manager
-start_vesk "$@"
-xdotool windowactivate --sync "$vesk_window"
+start_managed_vesk "$@"
 sleep 0.5
 
 # Opens the File menu with its mnemonic and goes up to About, the item

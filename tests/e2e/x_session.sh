@@ -36,6 +36,13 @@ start_vesk() {
   [[ -n $vesk_window ]] || { echo "the program showed no window" >&2; return 1; }
 }
 
+# The window manager, then the program with its main window in front.
+start_managed_vesk() {
+  start_window_manager
+  start_vesk "$@"
+  xdotool windowactivate --sync "$vesk_window"
+}
+
 # Waits for a menu of the main window to open; sets menu to its window.
 open_menu() {
   menu=
