@@ -22,7 +22,7 @@ bool ControlKeyDown() {
 #ifdef Q_OS_MACOS
   return modifiers().testFlag(Qt::MetaModifier);
 #else
-  return modifiers().testFlag(Qt::AltModifier);
+  return modifiers().testFlag(Qt::ShiftModifier);
 #endif
 }
 

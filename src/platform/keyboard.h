@@ -5,8 +5,10 @@
 
 namespace vesk {
 
-// The Command key is Ctrl; the Control key is Meta on a Mac and Alt
-// elsewhere, since desktops keep the Super key for themselves.
+// The Command key is Ctrl; the Control key is Meta on a Mac and Shift
+// elsewhere: desktops keep the Super key for themselves, window managers take
+// Alt with a click, and Alt closes an open menu, while Shift survives choosing
+// a menu item by mouse and by keyboard.
 bool CommandKeyDown();
 bool ControlKeyDown();
 

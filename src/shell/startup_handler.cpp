@@ -62,6 +62,7 @@ void AppClass::Event_Open() {
   window.SetHeight(height);
   window.SetWidth(width);
   window.show();
+  window.KeepFrameOnScreen();
 }
 
 void AppClass::Event_Close() { Save_Preferences(); }

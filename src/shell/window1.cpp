@@ -10,10 +10,13 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTimer>
+#include <QWindow>
 
 #include "platform/canvas.h"
 #include "platform/label_color.h"
 #include "platform/popup_menu.h"
+#include "platform/screen_area.h"
 #include "shell/file_export.h"
 #include "shell/menu_bar.h"
 #include "shell/pictures.h"
@@ -27,6 +30,10 @@ Window1Class* instance = nullptr;
 constexpr int32_t kWidth = 380;
 constexpr int32_t kMaximumWidth = 475;
 constexpr int32_t kHeight = 312;
+// A window manager frames a new window a moment after it is shown; it is
+// looked for this often and this long.
+constexpr int kFrameCheckMs = 25;
+constexpr int kFrameChecks = 120;
 
 // The menu handlers of this window, in binding order.
 const char* const kMenuHandlerNames[] = {"FileSaveAs", "FileExport"};
@@ -252,6 +259,26 @@ int32_t Window1Class::Height() const { return geometry().height() - menuBarHeigh
 void Window1Class::placeContent(int32_t left, int32_t top, int32_t width, int32_t height) {
   int32_t bar = menuBarHeight();
   setGeometry(left, top - bar, width, height + bar);
+}
+
+void Window1Class::KeepFrameOnScreen() {
+  frameChecksLeft_ = kFrameChecks;
+  checkFrame();
+}
+
+void Window1Class::checkFrame() {
+  QWindow* handle = windowHandle();
+  QMargins margins = handle ? handle->frameMargins() : QMargins();
+  if (margins.isNull()) {
+    // Not framed yet, or never (no window manager, or one without frames).
+    if (frameChecksLeft_-- > 0) QTimer::singleShot(kFrameCheckMs, this, &Window1Class::checkFrame);
+    return;
+  }
+  frameChecksLeft_ = 0;
+  QRect frame = geometry().marginsAdded(margins);
+  Offset shift = ShiftIntoArea({frame.x(), frame.y(), frame.width(), frame.height()}, AvailableScreenArea());
+  if (shift == Offset{}) return;
+  placeContent(Left() + shift.X, Top() + shift.Y, Width(), Height());
 }
 
 void Window1Class::SetLeft(int32_t left) { placeContent(left, Top(), Width(), Height()); }

@@ -57,6 +57,10 @@ class Window1Class : public QMainWindow, public MenuEnablingWindow {
   void SetTop(int32_t top);
   void SetWidth(int32_t width);
   void SetHeight(int32_t height);
+  // Once the window manager has framed the shown window, moves it where its
+  // whole frame, title bar included, lies inside the screen's available area
+  // (the rectangle above stays the content's).
+  void KeepFrameOnScreen();
 
   void Layout();
   void CreateControls();
@@ -109,6 +113,8 @@ class Window1Class : public QMainWindow, public MenuEnablingWindow {
 
  private:
   int32_t menuBarHeight() const;
+  void checkFrame();
+  int frameChecksLeft_ = 0;
   void placeContent(int32_t left, int32_t top, int32_t width, int32_t height);
   void followWidth(int32_t width);
   // Switches the other two record-kind buttons off and judges Send by menu.

@@ -64,7 +64,7 @@ TEST_F(DiagnosticsTraceE2E, AReportListsThePortEventsSinceTheTraceWasSwitchedOn)
 
   TraceFlag = false;
   TraceArray = {"     Open:old"};
-  About(Qt::AltModifier);  // the Control key
+  About(Qt::ShiftModifier);  // the Control key
   ASSERT_TRUE(TraceFlag);
   ASSERT_FALSE(Initialize_GPS());
 

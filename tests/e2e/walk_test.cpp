@@ -404,7 +404,7 @@ TEST_F(WalkTest, FirstAndSecondStart) {
     ASSERT_TRUE(AboutWindowExists());
     EXPECT_TRUE(AboutWindow().isVisible());
     AboutWindow().close();
-    SetKeyboardModifiersSource([] { return Qt::KeyboardModifiers(Qt::AltModifier); });
+    SetKeyboardModifiersSource([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
     Choose("FileAbout");
     EXPECT_TRUE(TraceFlag);
     SetKeyboardModifiersSource({});

@@ -6,11 +6,8 @@
 # command line (as a file manager hands one over) opened and remembered.
 # Usage: window_reopens.sh PATH_TO_VESK
 set -euo pipefail
-vesk=$(realpath "$1")
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/.config
-unset WAYLAND_DISPLAY
+source "$(dirname "$(realpath "$0")")/x_session.sh"
+isolate_run "$1"
 prefs=$XDG_CONFIG_HOME/com.quarlit.Vesk.plist
 mkdir -p "$XDG_CONFIG_HOME"
 cat >"$prefs" <<PLIST

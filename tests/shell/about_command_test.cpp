@@ -23,9 +23,9 @@ namespace {
 
 using Rows = std::vector<ReportRow>;
 
-// The Command key is Ctrl, the Control key Alt.
+// The Command key is Ctrl, the Control key Shift.
 constexpr auto kCommand = Qt::ControlModifier;
-constexpr auto kControl = Qt::AltModifier;
+constexpr auto kControl = Qt::ShiftModifier;
 
 class AboutCommandTest : public test::ShellTest {
  protected:
@@ -87,7 +87,7 @@ TEST_F(AboutCommandTest, TheKeysHeldChooseTheJob) {
   };
   for (Case c : {Case{Qt::NoModifier, false, false, true}, Case{kCommand, false, true, false},
                  Case{kControl, true, false, false}, Case{kControl | kCommand, true, false, false},
-                 Case{Qt::ShiftModifier, false, false, true}}) {
+                 Case{Qt::AltModifier, false, false, true}, Case{Qt::MetaModifier, false, false, true}}) {
     SCOPED_TRACE(static_cast<int>(c.Keys));
     DestroyAboutWindow();
     DestroyDebugWindow();

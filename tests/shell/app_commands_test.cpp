@@ -166,5 +166,17 @@ TEST_F(AppCommandsTest, UserManualOpensWhenItIsThere) {
   SetProgramFolderForTesting("");
 }
 
+TEST_F(AppCommandsTest, UserManualLaunchesTheManualBuiltBesideTheProgram) {
+  SetProgramFolderForTesting(VESK_PROGRAM_DIR);
+  App_HelpUserManual_Action();
+  SetProgramFolderForTesting("");
+  const std::string manual = std::string(VESK_PROGRAM_DIR) + "/User Manual.pdf";
+  EXPECT_EQ(presenter.Launched, (std::vector<std::string>{manual}));
+  std::ifstream file(manual, std::ios::binary);
+  std::string head(5, '\0');
+  file.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+}
+
 }  // namespace
 }  // namespace vesk::test

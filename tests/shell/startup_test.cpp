@@ -1,5 +1,6 @@
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 
@@ -42,6 +43,17 @@ class StartupTest : public test::ShellTest {
     Window1Class& w = Window1();
     return QRect(w.Left(), w.Top(), w.Width(), w.Height());
   }
+  // The window with its frame (the headless platform draws a thin one) lies
+  // on the screen, its content keeps its size, and the preferences hold the
+  // content's rectangle.
+  void ExpectFrameOnScreen() {
+    QRect frame = Window1().frameGeometry();
+    EXPECT_TRUE(kScreen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                         << frame.height();
+    EXPECT_EQ(Placed().size(), QSize(380, 312));
+    EXPECT_EQ(QRect(PreferenceLeft, PreferenceTop, PreferenceWidth, PreferenceHeight), Placed());
+  }
+  static constexpr QRect kScreen{0, 0, 1280, 1000};
   QString version;
   test::PreferenceFolder folder;
   test::ScriptedPresenter presenter;
@@ -81,9 +93,13 @@ TEST_F(StartupTest, VersionBytesKeepTheLowEightBits) {
 
 TEST_F(StartupTest, TheMainWindowOpensWhereItWasLeft) {
   SetScreenAreaForTesting(ScreenArea{0, 0, 1280, 1000});
-  // First start: no preference file, the default rectangle.
+  // First start: no preference file, the default rectangle at the top left,
+  // moved no farther than the frame needs.
   App().Event_Open();
-  EXPECT_EQ(Placed(), QRect(0, 22, 380, 312));
+  ExpectFrameOnScreen();
+  QMargins frame = Window1().windowHandle()->frameMargins();
+  EXPECT_LE(Placed().left(), frame.left());
+  EXPECT_LE(Placed().top(), 22 + frame.top());
   EXPECT_TRUE(std::filesystem::exists(folder.File(kPreferenceFileName)));
   // What the window and the port menu leave in the globals is written at the quit.
   PreferenceLeft = 200, PreferenceTop = 150, PreferenceWidth = 450, PreferencePort = 1;
@@ -97,13 +113,29 @@ TEST_F(StartupTest, TheMainWindowOpensWhereItWasLeft) {
   EXPECT_TRUE(presenter.Texts().empty());
 }
 
+TEST_F(StartupTest, AStoredPlaceOffTheScreenBringsTheWholeFrameOn) {
+  SetScreenAreaForTesting(ScreenArea{0, 0, 1280, 1000});
+  // Places the preference test accepts: the right edge of the area, its
+  // bottom, and the top corner.
+  for (QPoint stored : {QPoint(1280, 100), QPoint(500, 1000), QPoint(0, 22)}) {
+    SCOPED_TRACE(stored.x() * 10000 + stored.y());
+    std::filesystem::create_directories(folder.Folder());
+    std::ofstream(folder.File(kPreferenceFileName))
+        << "<plist version=\"1.0\"><dict><key>Window</key><string>"
+        << QString::asprintf("%04d%04d03800312", stored.x(), stored.y()).toStdString() << "</string></dict></plist>";
+    App().Event_Open();
+    ExpectFrameOnScreen();
+    DestroyWindow1();
+  }
+}
+
 TEST_F(StartupTest, AMalformedPreferenceFileIsReportedAndTheStartGoesOn) {
   SetScreenAreaForTesting(ScreenArea{0, 0, 1280, 1000});
   std::filesystem::create_directories(folder.Folder());
   std::ofstream(folder.File(kPreferenceFileName)) << "<plist><dict><key>Port";
   App().Event_Open();
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"An error occurred while reading com.quarlit.Vesk.plist."});
-  EXPECT_EQ(Placed(), QRect(0, 22, 380, 312));
+  ExpectFrameOnScreen();
   EXPECT_NE(ProtocolTable, nullptr);
   EXPECT_NE(TemplateTable, nullptr);
   EXPECT_TRUE(Window1().isVisible());

@@ -1,0 +1,66 @@
+# Helpers of the tests that run the real program under Xvfb, some with a
+# window manager that frames its windows (openbox).
+
+# For a test script, with the program's path: sets vesk to its full path,
+# makes a temporary home (removed at the exit) with no Wayland display, and
+# exports X_SESSION, this file, for the runs inside xvfb-run to source.
+isolate_run() {
+  vesk=$(realpath "$1")
+  home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
+  export HOME=$home XDG_CONFIG_HOME=$home/.config
+  unset WAYLAND_DISPLAY
+  export X_SESSION=${BASH_SOURCE[0]}
+}
+
+# Starts the window manager and waits until it has taken the screen.
+start_window_manager() {
+  openbox --sm-disable >"$HOME/openbox.log" 2>&1 &
+  local wm=$!
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 $wm 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the window manager did not start:" >&2
+  cat "$HOME/openbox.log" >&2
+  return 1
+}
+
+# Starts the program; sets vesk_pid, and vesk_window to its main window's id
+# once that is shown.
+start_vesk() {
+  QT_QPA_PLATFORM=xcb "$@" >"$HOME/vesk.log" 2>&1 &
+  vesk_pid=$!
+  vesk_window=$(timeout 20 xdotool search --sync --onlyvisible --class vesk | head -1)
+  [[ -n $vesk_window ]] || { echo "the program showed no window" >&2; return 1; }
+}
+
+# The window manager, then the program with its main window in front.
+start_managed_vesk() {
+  start_window_manager
+  start_vesk "$@"
+  xdotool windowactivate --sync "$vesk_window"
+}
+
+# Waits for a menu of the main window to open; sets menu to its window.
+open_menu() {
+  menu=
+  for _ in $(seq 50); do
+    for w in $(xdotool search --onlyvisible --class vesk); do
+      [[ $w == "$vesk_window" ]] || menu=$w
+    done
+    [[ -n $menu ]] && return 0
+    sleep 0.1
+  done
+  echo "the menu did not open" >&2
+  return 1
+}
+
+# Quits through the menu shortcut and waits for the program to end.
+quit_vesk() {
+  xdotool windowfocus --sync "$vesk_window" key --clearmodifiers ctrl+q
+  for _ in $(seq 100); do kill -0 "$vesk_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$vesk_pid" 2>/dev/null; then kill "$vesk_pid"; echo "the program did not quit" >&2; return 1; fi
+  wait "$vesk_pid"
+}
