@@ -6,10 +6,11 @@ PROGRAM_PACKAGES=(cmake g++ make qt6-base-dev qt6-serialport-dev libgl-dev qt6-q
   qt6-image-formats-plugins)
 # To build and run the tests and benchmarks: GoogleTest, a font for the
 # headless runs (QT_QPA_PLATFORM=offscreen), an X server for the tests that
-# need one and the start-up benchmark (libxcb1-dev), and independent tools
+# need one and the start-up benchmark (libxcb1-dev), Qt's private headers for
+# input queued as the window system queues it, and independent tools
 # that tests use as oracles (xdg-mime reads document types through perl's
 # File::MimeInfo, and a test builds a German locale from the locales package).
-TEST_PACKAGES=(libgtest-dev libgmock-dev fonts-dejavu-core fontconfig xvfb xauth xdotool x11-utils libxcb1-dev
-  locales gpsbabel libxml2-utils python3 desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl)
+TEST_PACKAGES=(libgtest-dev libgmock-dev qt6-base-private-dev fonts-dejavu-core fontconfig xvfb xauth xdotool
+  x11-utils libxcb1-dev locales gpsbabel libxml2-utils python3 desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl)
 # The compiler and runtime of the libFuzzer targets.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
