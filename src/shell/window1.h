@@ -96,7 +96,8 @@ class Window1Class : public QMainWindow, public MenuEnablingWindow {
   void Event_Close();
   bool _FileSaveAs_Action();
 
-  // The Send button available (green, enabled, black caption) or not.
+  // The Send button available (green, enabled, black caption) or not (grey,
+  // disabled, caption in the disabled-text colour).
   void SetSendAvailable(bool available);
 
  protected:
@@ -113,7 +114,7 @@ class Window1Class : public QMainWindow, public MenuEnablingWindow {
   void followWidth(int32_t width);
   // Switches the other two record-kind buttons off and judges Send by menu.
   void chooseRecordKind(QRadioButton* chosen, QComboBox* deciding, const char* statusKind);
-  void sendButtonFace(Picture* face, bool enabled);
+  void showSendButton(Picture* face, bool available);
 };
 
 // The main window, created on first use.
