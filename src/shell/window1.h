@@ -3,6 +3,7 @@
 // and route menus, the Send and Receive picture buttons, the progress caption
 // and bar, the status line and the serial line.
 #include <QMainWindow>
+#include <QPointer>
 #include <cstdint>
 
 #include "platform/serial.h"
@@ -115,6 +116,8 @@ class Window1Class : public QMainWindow, public MenuEnablingWindow {
   // Switches the other two record-kind buttons off and judges Send by menu.
   void chooseRecordKind(QRadioButton* chosen, QComboBox* deciding, const char* statusKind);
   void showSendButton(Picture* face, bool available);
+
+  QPointer<QWidget> focusedButton_;  // a picture button that had the focus when the window went inactive
 };
 
 // The main window, created on first use.

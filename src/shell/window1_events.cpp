@@ -43,7 +43,10 @@ void Window1Class::Event_EnableMenuItems() {
 }
 
 // The Send button's caption follows its face here too: the three always agree.
+// A picture button with the keyboard focus loses it when disabled; it gets it
+// back when the window is active again.
 void Window1Class::Event_Deactivate() {
+  if (QWidget* focused = focusWidget(); focused == Canvas1 || focused == Canvas2) focusedButton_ = focused;
   SetSendAvailable(false);
   Canvas2->SetBackdrop(Buttondisabled());
   Canvas2->setEnabled(false);
@@ -55,6 +58,8 @@ void Window1Class::Event_Activate() {
   Canvas2->SetBackdrop(Buttonblueup());
   Canvas2->setEnabled(true);
   Canvas2->Refresh();
+  if (focusedButton_ && focusedButton_->isEnabled()) focusedButton_->setFocus();
+  focusedButton_ = nullptr;
 }
 
 void Window1Class::Event_Moved() {

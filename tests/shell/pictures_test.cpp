@@ -157,6 +157,13 @@ TEST_F(PictureButtonTest, TheKeyboardReachesAndPressesThePictureButtons) {
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(w.Canvas2, key);
   EXPECT_EQ(std::pair(downs, ups), std::pair(3, 3));
 
+  // Disabled while the window is inactive, it has the focus again after.
+  w.Event_Deactivate();
+  EXPECT_NE(QApplication::focusWidget(), w.Canvas2);
+  w.Event_Deactivate();
+  w.Event_Activate();
+  EXPECT_EQ(QApplication::focusWidget(), w.Canvas2);
+
   w.PopupMenu2->clear();
   w.Event_Activate();  // no waypoints: Send is unavailable and skipped
   w.PopupMenu1->setFocus();
