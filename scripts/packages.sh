@@ -7,13 +7,13 @@ PROGRAM_PACKAGES=(cmake g++ make qt6-base-dev qt6-serialport-dev libgl-dev qt6-q
   qt6-image-formats-plugins fonts-dejavu-core fontconfig)
 # To build and run the tests and benchmarks: GoogleTest, a font for the
 # headless runs (QT_QPA_PLATFORM=offscreen), an X server for the tests that
-# need one and the start-up benchmark (libxcb1-dev), a window manager that
-# frames windows (openbox), and independent tools that tests use as oracles
-# (xdg-mime reads document types through perl's File::MimeInfo, a test builds
-# a German locale from the locales package, and poppler-utils reads the
-# manual's PDF).
-TEST_PACKAGES=(libgtest-dev libgmock-dev fonts-dejavu-core fontconfig xvfb xauth xdotool x11-utils libxcb1-dev
-  locales gpsbabel libxml2-utils python3 desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
-  openbox poppler-utils)
+# need one and the start-up benchmark (libxcb1-dev), Qt's private headers for
+# input queued as the window system queues it, a window manager that frames
+# windows (openbox), and independent tools that tests use as oracles (xdg-mime
+# reads document types through perl's File::MimeInfo, a test builds a German
+# locale from the locales package, and poppler-utils reads the manual's PDF).
+TEST_PACKAGES=(libgtest-dev libgmock-dev qt6-base-private-dev fonts-dejavu-core fontconfig xvfb xauth xdotool
+  x11-utils libxcb1-dev locales gpsbabel libxml2-utils python3 desktop-file-utils xdg-utils shared-mime-info
+  libfile-mimeinfo-perl openbox poppler-utils)
 # The compiler and runtime of the libFuzzer targets.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -10,6 +10,7 @@
 #include "device/packet_layer.h"
 #include "documents/preference_state.h"
 #include "platform/cursor.h"
+#include "platform/display_events.h"
 #include "records/class_tables.h"
 #include "records/module_state.h"
 #include "records/record_layouts.h"
@@ -164,6 +165,8 @@ void End_Transfer(bool opened) {
   w.Label4->setText(QString());
   w.ProgressBar1->setVisible(false);
   SetApplicationCursor(MouseCursor::Standard);
+  // Clicks and keys that came since the link's last wait go the same way.
+  DoDisplayEvents();
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 // A canvas used as a picture button: erases its background, shows a backdrop
 // picture from its top-left corner and reports mouse presses and releases.
+// It takes the keyboard focus as push buttons do, shows a focus mark, and
+// Space (down, then up on release) or Enter presses it as a click would.
 #include <QWidget>
 #include <functional>
 
@@ -31,10 +33,18 @@ class Canvas : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   Picture* backdrop_ = nullptr;
+  bool press(QPoint at);
+  void release(QPoint at);
+
   bool tracking_ = false;
+  bool spaceDown_ = false;
 };
 
 }  // namespace vesk

@@ -12,15 +12,56 @@ namespace vesk {
 
 namespace {
 
-class HoldBackRequests : public QObject {
+// Events that carry what the user does with mouse, keys, pen or touch. Qt's
+// own exclusion of user input only leaves them queued for later, which would
+// replay a click on Receive as a second download.
+bool isUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+class UserInputHold::Filter : public QObject {
  public:
+  explicit Filter(bool timersWait) : timersWait_(timersWait) {}
+
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> HeldBack;
 
   bool eventFilter(QObject* receiver, QEvent* event) override {
     switch (event->type()) {
       case QEvent::Timer:
         // A timer that did not fire comes again: timers wait for the loop.
-        return true;
+        return timersWait_;
       case QEvent::Close:
       case QEvent::Quit:
       case QEvent::FileOpen:
@@ -28,26 +69,38 @@ class HoldBackRequests : public QObject {
         event->ignore();  // a window the desktop asked to close stays open for now
         return true;
       default:
-        return false;
+        if (!isUserInput(event->type())) return false;
+        event->accept();  // taken, so that no parent gets it either
+        return true;
     }
   }
+
+ private:
+  bool timersWait_;
 };
 
-bool running = false;
+UserInputHold::UserInputHold(bool timersWait) : filter_(new Filter(timersWait)) {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(filter_);
+}
 
+UserInputHold::~UserInputHold() {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_);
+  for (auto& [receiver, event] : filter_->HeldBack)
+    if (receiver) QCoreApplication::postEvent(receiver, event.release());
+  delete filter_;
+}
+
+namespace {
+bool running = false;
 }  // namespace
 
 void DoDisplayEvents() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || running) return;
+  if (!QCoreApplication::instance() || running) return;
   running = true;
-  HoldBackRequests filter;
-  app->installEventFilter(&filter);
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
-                                  QEventLoop::X11ExcludeTimers);
-  app->removeEventFilter(&filter);
-  for (auto& [receiver, event] : filter.HeldBack)
-    if (receiver) QCoreApplication::postEvent(receiver, event.release());
+  {
+    UserInputHold hold(true);
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+  }
   running = false;
 }
 

@@ -4,11 +4,27 @@
 
 namespace vesk {
 
-// Runs the queued events except user input, timers and sockets, and holds
-// back the requests that would run the program's own handlers (closing a
-// window, quitting, opening a document): they are posted again and arrive
-// once the operation is over and the event loop runs. Painting, resizing,
-// exposing and activation are handled at once. Not re-entered.
+// While one lives, the user's clicks and key presses aimed at the program's
+// windows are dropped, so that none acts inside the operation or after it,
+// and the requests that would run the program's own handlers (closing a
+// window, quitting, opening a document) are held back: they are posted again
+// when it ends and arrive once the event loop runs. With timersWait, timers
+// wait for the event loop too. Nests.
+class UserInputHold {
+ public:
+  explicit UserInputHold(bool timersWait = false);
+  ~UserInputHold();
+  UserInputHold(const UserInputHold&) = delete;
+  UserInputHold& operator=(const UserInputHold&) = delete;
+
+ private:
+  class Filter;
+  Filter* filter_;
+};
+
+// Runs the queued events except timers and sockets, under a UserInputHold.
+// Painting, resizing, exposing and activation are handled at once. Not
+// re-entered.
 void DoDisplayEvents();
 
 }  // namespace vesk

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "platform/display_events.h"
+
 namespace vesk {
 
 std::string HttpGet(const std::string& url, int timeoutSeconds, std::size_t maxBytes) {
@@ -45,7 +47,11 @@ std::string HttpGet(const std::string& url, int timeoutSeconds, std::size_t maxB
     loop.quit();
   });
   timer.start(timeoutSeconds * 1000);
-  if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!done) {
+    // Clicks and keys meanwhile are dropped; a close or quit waits for the answer.
+    UserInputHold hold;
+    loop.exec();
+  }
   timer.stop();
   reply->disconnect(&loop);
   if (timedOut) return {};

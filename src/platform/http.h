@@ -5,8 +5,8 @@
 
 namespace vesk {
 
-// GETs the URL and waits for the reply with queued events other than user
-// input running. Returns the reply's body whatever its status; the empty text
+// GETs the URL and waits for the reply with queued events running under a
+// UserInputHold. Returns the reply's body whatever its status; the empty text
 // when nothing comes back within the time-out or the connection fails. A body
 // longer than maxBytes ends the request and comes back cut to maxBytes + 1
 // bytes, so a flood is neither kept whole nor waited out.

@@ -1,8 +1,9 @@
 #include "platform/ticks.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <chrono>
+
+#include "platform/display_events.h"
 
 namespace vesk {
 
@@ -14,7 +15,9 @@ int32_t Ticks() {
 }
 
 void DoEvents() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (!QCoreApplication::instance()) return;
+  UserInputHold hold;
+  QCoreApplication::processEvents();
 }
 
 }  // namespace vesk

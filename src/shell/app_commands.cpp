@@ -43,9 +43,13 @@ void openDocument(const std::string& path) {
     Set_Window_Title();
   }
   Window1Class& window = Window1();
+  // The switch judges the Send button; the status line stays as the open left
+  // it, so a document of routes alone still shows its counts.
+  const QString status = window.Label5->text();
   window.RadioButton1->setChecked(false);
   window.RadioButton2->setChecked(false);
   window.RadioButton3->setChecked(true);
+  window.Label5->setText(status);
 }
 
 }  // namespace

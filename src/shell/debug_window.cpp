@@ -170,9 +170,10 @@ void DebugWindowClass::PushButton1_Action() {
 }
 
 void DebugWindowClass::keyPressEvent(QKeyEvent* event) {
-  // No cancel button: Escape does not close the window.
-  if (event->key() == Qt::Key_Escape) {
+  // Escape is the Close button, the window's way out.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     event->accept();
+    PushButton1->click();
     return;
   }
   QDialog::keyPressEvent(event);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSlider>
 #include <algorithm>
 
@@ -90,6 +91,9 @@ void PreferencesWindowClass::Layout() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   setWindowTitle(QStringLiteral("Preferences"));
   setFixedSize(405, 148);
+  // Escape and Ctrl+W close the window as its close box does.
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 void PreferencesWindowClass::CreateControls() { _CreateControls0(); }

@@ -19,7 +19,7 @@
 namespace vesk {
 
 bool Window1Class::Canvas1_MouseDown(int32_t, int32_t) {
-  Canvas1->SetBackdrop(Buttongreendown());
+  showSendButton(Buttongreendown(), true);
   return true;
 }
 
@@ -52,8 +52,7 @@ void Window1Class::Canvas2_MouseUp(int32_t, int32_t) {
 }
 
 void Window1Class::Canvas1_MouseUp(int32_t, int32_t) {
-  Canvas1->SetBackdrop(Buttongreenup());
-  Canvas1->Refresh();
+  SetSendAvailable(true);
   int32_t waypointsSent = 0;
   int32_t routesSent = 0;
 

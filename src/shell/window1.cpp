@@ -17,6 +17,7 @@
 #include "platform/label_color.h"
 #include "platform/popup_menu.h"
 #include "platform/screen_area.h"
+#include "platform/radio_button.h"
 #include "shell/file_export.h"
 #include "shell/menu_bar.h"
 #include "shell/pictures.h"
@@ -75,8 +76,8 @@ QComboBox* makePopupMenu(QWidget* parent, QRect rect) {
   return menu;
 }
 
-QRadioButton* makeRadioButton(QWidget* parent, const char* caption, QRect rect) {
-  auto* button = new QRadioButton(QString::fromUtf8(caption), parent);
+RadioButton* makeRadioButton(QWidget* parent, const char* caption, QRect rect) {
+  auto* button = new RadioButton(QString::fromUtf8(caption), parent);
   button->setGeometry(rect);
   button->setFocusPolicy(Qt::StrongFocus);
   return button;
@@ -198,20 +199,25 @@ void Window1Class::_CreateControls0() {
   ProgressBar1->setFocusPolicy(Qt::NoFocus);
   ProgressBar1->hide();
 
-  // The menus' change handlers and the record-kind buttons' actions run for
-  // the user's choice (by mouse or key) only: rows filled in or chosen by
-  // code run none of them, the callers set the status line themselves.
+  // The menus' change handlers run for the user's choice (by mouse or key)
+  // only: rows filled in or chosen by code run none of them, the callers set
+  // the status line themselves. A record-kind button's action runs also when
+  // code switches it on, so that the Send button and the status line follow
+  // an opened document at once.
   UseRowTagModel(*PopupMenu2);
   UseRowTagModel(*PopupMenu3);
   connect(PopupMenu1, &QComboBox::activated, this, [this] { PopupMenu1_Change(); });
   connect(PopupMenu2, &QComboBox::activated, this, [this] { PopupMenu2_Change(); });
   connect(PopupMenu3, &QComboBox::activated, this, [this] { PopupMenu3_Change(); });
-  connect(RadioButton1, &QRadioButton::clicked, this, [this] { RadioButton1_Action(); });
-  connect(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2_Action(); });
-  connect(RadioButton3, &QRadioButton::clicked, this, [this] { RadioButton3_Action(); });
+  static_cast<RadioButton*>(RadioButton1)->Action = [this] { RadioButton1_Action(); };
+  static_cast<RadioButton*>(RadioButton2)->Action = [this] { RadioButton2_Action(); };
+  static_cast<RadioButton*>(RadioButton3)->Action = [this] { RadioButton3_Action(); };
   Label5->installEventFilter(this);
 
-  setTabOrder(PopupMenu1, RadioButton1);
+  // The picture buttons come right after the port menu: choose the port, then Receive.
+  setTabOrder(PopupMenu1, Canvas1);
+  setTabOrder(Canvas1, Canvas2);
+  setTabOrder(Canvas2, RadioButton1);
   setTabOrder(RadioButton1, PopupMenu2);
   setTabOrder(PopupMenu2, RadioButton2);
   setTabOrder(RadioButton2, PopupMenu3);

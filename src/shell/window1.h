@@ -3,6 +3,7 @@
 // and route menus, the Send and Receive picture buttons, the progress caption
 // and bar, the status line and the serial line.
 #include <QMainWindow>
+#include <QPointer>
 #include <cstdint>
 
 #include "platform/serial.h"
@@ -100,7 +101,8 @@ class Window1Class : public QMainWindow, public MenuEnablingWindow {
   void Event_Close();
   bool _FileSaveAs_Action();
 
-  // The Send button available (green, enabled, black caption) or not.
+  // The Send button available (green, enabled, black caption) or not (grey,
+  // disabled, caption in the disabled-text colour).
   void SetSendAvailable(bool available);
 
  protected:
@@ -119,7 +121,9 @@ class Window1Class : public QMainWindow, public MenuEnablingWindow {
   void followWidth(int32_t width);
   // Switches the other two record-kind buttons off and judges Send by menu.
   void chooseRecordKind(QRadioButton* chosen, QComboBox* deciding, const char* statusKind);
-  void sendButtonFace(Picture* face, bool enabled);
+  void showSendButton(Picture* face, bool available);
+
+  QPointer<QWidget> focusedButton_;  // a picture button that had the focus when the window went inactive
 };
 
 // The main window, created on first use.

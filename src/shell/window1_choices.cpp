@@ -21,15 +21,17 @@ bool Window1Class::Label5_MouseDown(int32_t, int32_t) {
 
 void Window1Class::PopupMenu1_Change() { PreferencePort = PopupMenu1->currentIndex(); }
 
-void Window1Class::sendButtonFace(Picture* face, bool enabled) {
+// The one place that sets the Send button's face, enabled state and caption
+// colour, so that the three always agree.
+void Window1Class::showSendButton(Picture* face, bool available) {
   Canvas1->SetBackdrop(face);
-  Canvas1->setEnabled(enabled);
+  Canvas1->setEnabled(available);
   Canvas1->Refresh();
+  SetTextColor(*Label2, available ? QColor(0, 0, 0) : DisabledTextColor());
 }
 
 void Window1Class::SetSendAvailable(bool available) {
-  sendButtonFace(available ? Buttongreenup() : Buttondisabled(), available);
-  SetTextColor(*Label2, available ? QColor(0, 0, 0) : DisabledTextColor());
+  showSendButton(available ? Buttongreenup() : Buttondisabled(), available);
 }
 
 void Window1Class::chooseRecordKind(QRadioButton* chosen, QComboBox* deciding, const char* statusKind) {

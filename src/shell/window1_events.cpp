@@ -9,7 +9,6 @@
 #include "documents/document_file.h"
 #include "documents/preference_state.h"
 #include "platform/canvas.h"
-#include "platform/label_color.h"
 #include "platform/serial.h"
 #include "platform/text.h"
 #include "records/module_state.h"
@@ -22,10 +21,7 @@
 namespace vesk {
 
 void Window1Class::Event_Open() {
-  if (PopupMenu2->count() == 0) {
-    sendButtonFace(Buttondisabled(), false);
-    SetTextColor(*Label2, DisabledTextColor());
-  }
+  if (PopupMenu2->count() == 0) SetSendAvailable(false);
 
   PortCount = SerialPortCount();
   // Rows are added without running the menu's change handler; the preferred
@@ -46,19 +42,24 @@ void Window1Class::Event_EnableMenuItems() {
   FileExport().setEnabled(Window1_FileExport_Enabled());
 }
 
+// The Send button's caption follows its face here too: the three always agree.
+// A picture button with the keyboard focus loses it when disabled; it gets it
+// back when the window is active again.
 void Window1Class::Event_Deactivate() {
-  sendButtonFace(Buttondisabled(), false);
+  if (QWidget* focused = focusWidget(); focused == Canvas1 || focused == Canvas2) focusedButton_ = focused;
+  SetSendAvailable(false);
   Canvas2->SetBackdrop(Buttondisabled());
   Canvas2->setEnabled(false);
   Canvas2->Refresh();
 }
 
 void Window1Class::Event_Activate() {
-  bool waypoints = PopupMenu2->count() > 0;
-  sendButtonFace(waypoints ? Buttongreenup() : Buttondisabled(), waypoints);
+  SetSendAvailable(PopupMenu2->count() > 0);
   Canvas2->SetBackdrop(Buttonblueup());
   Canvas2->setEnabled(true);
   Canvas2->Refresh();
+  if (focusedButton_ && focusedButton_->isEnabled()) focusedButton_->setFocus();
+  focusedButton_ = nullptr;
 }
 
 void Window1Class::Event_Moved() {

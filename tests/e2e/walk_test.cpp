@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMetaObject>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include "documents/preference_state.h"
 #include "platform/canvas.h"
 #include "platform/keyboard.h"
+#include "platform/label_color.h"
 #include "platform/list_box.h"
 #include "platform/resources.h"
 #include "platform/serial.h"
@@ -40,6 +42,7 @@
 #include "shell/window1.h"
 #include "sim/simulated_receiver.h"
 #include "support/preference_folder.h"
+#include "support/queued_input.h"
 #include "support/scripted_presenter.h"
 
 namespace vesk {
@@ -115,6 +118,22 @@ std::string FileText(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+// Runs an action once, when the watched control is first shown.
+struct OnShow : QObject {
+  OnShow(QWidget* control, std::function<void()> action) : Action(std::move(action)) {
+    control->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show && !Done) {
+      Done = true;
+      Action();
+    }
+    return false;
+  }
+  std::function<void()> Action;
+  bool Done = false;
+};
 
 class WalkTest : public ::testing::Test {
  protected:
@@ -264,10 +283,15 @@ TEST_F(WalkTest, FirstAndSecondStart) {
     EXPECT_FALSE(Enabled("FileExport"));
     EXPECT_FALSE(Enabled("FileOpenRecent"));
 
-    // The port, then Receive.
+    // The port, then Receive; a second click on Receive while the download
+    // runs is dropped: no second download, no save question afterwards.
     Pick(w.PopupMenu1, 1);
     EXPECT_EQ(PreferencePort, 1);
+    OnShow secondClick(w.ProgressBar1, [&] { test::QueueClick(*w.Canvas2); });
     Click(w.Canvas2);
+    EXPECT_TRUE(secondClick.Done);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(gps->CompletedTransfers(), 2) << "waypoints and routes, once";
     EXPECT_EQ(Shown(), Strings{});
     EXPECT_EQ(Title(), "Untitled");
     EXPECT_EQ(Rows(w.PopupMenu2), (Strings{"SEA", "ZERO", "ONE"}));
@@ -358,9 +382,13 @@ TEST_F(WalkTest, FirstAndSecondStart) {
     EXPECT_EQ(w.PopupMenu1->currentIndex(), 1);
     EXPECT_EQ(RecentEntries(), (Strings{"Trip", "-", "Clear Menu"}));
     EXPECT_TRUE(Enabled("FileOpenRecent"));
+    EXPECT_FALSE(w.Canvas1->isEnabled());
 
+    // The opened document's waypoints make Send available at once.
     Choose("OpenRecentFileName");
     EXPECT_EQ(Shown(), Strings{});
+    EXPECT_TRUE(w.Canvas1->isEnabled());
+    EXPECT_EQ(TextColor(*w.Label2), QColor(0, 0, 0));
     EXPECT_EQ(Title(), "Trip");
     EXPECT_EQ(Rows(w.PopupMenu2), (Strings{"SEA", "ZERO", "ONE"}));
     EXPECT_EQ(Rows(w.PopupMenu3), (Strings{"EQUATOR", "CITY"}));

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "documents/preference_state.h"
 #include "documents/recent_files.h"
+#include "platform/canvas.h"
+#include "platform/label_color.h"
 #include "records/module_state.h"
 #include "shell/menu_bar.h"
 #include "shell/window1.h"
@@ -84,6 +88,35 @@ TEST_F(AppCommandsTest, ADocumentNamedFromTheStartFolderIsRememberedWhole) {
   App_OpenRecentFileName_Action(0);
   EXPECT_TRUE(presenter.Messages.empty());
   EXPECT_EQ(Window1().PopupMenu2->count(), 1);
+}
+
+// As after a start: "All waypoints && routes" already on, Send unavailable.
+// Each way of opening makes Send available at once, caption and all, and
+// puts the counts on the status line.
+TEST_F(AppCommandsTest, EachWayOfOpeningMakesSendFollowTheDocumentAtOnce) {
+  const std::string path = Write("trip.Vesk", Document("HOME  "));
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"desktop", [&] { App_Event_OpenDocument(path); }},
+      {"File > Open",
+       [&] {
+         presenter.Paths.push_back(path);
+         App_FileOpen_Action();
+       }},
+      {"Open Recent", [&] { App_OpenRecentFileName_Action(0); }},
+  };
+  for (const auto& [way, open] : ways) {
+    SCOPED_TRACE(way);
+    DestroyWindow1();
+    Window1Class& w = Window1();
+    w.Event_Open();
+    ASSERT_TRUE(w.RadioButton3->isChecked());
+    ASSERT_FALSE(w.Canvas1->isEnabled());
+    open();
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{});
+    EXPECT_TRUE(w.Canvas1->isEnabled());
+    EXPECT_EQ(TextColor(*w.Label2), QColor(0, 0, 0));
+    EXPECT_EQ(w.Label5->text().toStdString(), "1 waypoint and 0 routes");
+  }
 }
 
 TEST_F(AppCommandsTest, OpenDialogStartsInTheDocumentFolderAndCancelChangesNothing) {

@@ -120,13 +120,21 @@ TEST_F(DebugWindowTest, LabelsAreFilledToTheWidestAndTheWindowShowsTheSave) {
   EXPECT_FALSE(w.PushButton2->isEnabled());
   EXPECT_FALSE(w.PushButton2->isDefault());
   EXPECT_TRUE(w.PushButton1->isDefault());
-  // Escape does not close the window; Return presses Close.
-  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QCoreApplication::sendEvent(&w, &escape);
-  EXPECT_TRUE(w.isVisible());
+  // Return now presses Close.
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QCoreApplication::sendEvent(&w, &enter);
   EXPECT_FALSE(w.isVisible());
+}
+
+// Escape is the Close button, also while Save is the default: nothing is saved.
+TEST_F(DebugWindowTest, EscapeIsTheCloseButton) {
+  AddRows({{"Vesk", "1.0"}});
+  DebugWindow().show();
+  ExpectUnsaved();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(DebugWindow().ListBox1, &escape);
+  EXPECT_FALSE(DebugWindowExists() && DebugWindow().isVisible());
+  EXPECT_TRUE(Files().isEmpty());
 }
 
 TEST_F(DebugWindowTest, ATakenNameWaitsASecondForTheNext) {

@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QFile>
+#include <QComboBox>
 #include <QMouseEvent>
+#include <QTest>
+#include <utility>
 
 #include "platform/canvas.h"
 #include "shell_fixture.h"
@@ -125,6 +128,47 @@ TEST_F(PictureButtonTest, AnUnavailableButtonTakesNoPress) {
   mouse(w.Canvas1, QEvent::MouseButtonPress, QPointF(27, 27));
   mouse(w.Canvas1, QEvent::MouseButtonRelease, QPointF(27, 27));
   EXPECT_EQ(w.Canvas1->Backdrop(), Buttondisabled());
+}
+
+// Tab reaches the picture buttons after the port menu, passing an unavailable
+// Send; the focused button shows a mark, and Space (down, then up on release)
+// or Enter presses it.
+TEST_F(PictureButtonTest, TheKeyboardReachesAndPressesThePictureButtons) {
+  Window1Class& w = Window1();
+  w.PopupMenu2->addItem(QStringLiteral("HOME"), 0);  // Send available
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  const QImage unmarked = w.Canvas2->grab().toImage();
+  w.PopupMenu1->setFocus();
+  QTest::keyClick(w.PopupMenu1, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w.Canvas1);
+  QTest::keyClick(w.Canvas1, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), w.Canvas2);
+  EXPECT_NE(w.Canvas2->grab().toImage(), unmarked) << "a focus mark";
+
+  int downs = 0, ups = 0;
+  w.Canvas2->MouseDown = [&](int, int) { return ++downs, true; };
+  w.Canvas2->MouseUp = [&](int, int) { ++ups; };
+  QTest::keyPress(w.Canvas2, Qt::Key_Space);
+  EXPECT_EQ(std::pair(downs, ups), std::pair(1, 0));
+  QTest::keyRelease(w.Canvas2, Qt::Key_Space);
+  EXPECT_EQ(std::pair(downs, ups), std::pair(1, 1));
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(w.Canvas2, key);
+  EXPECT_EQ(std::pair(downs, ups), std::pair(3, 3));
+
+  // Disabled while the window is inactive, it has the focus again after.
+  w.Event_Deactivate();
+  EXPECT_NE(QApplication::focusWidget(), w.Canvas2);
+  w.Event_Deactivate();
+  w.Event_Activate();
+  EXPECT_EQ(QApplication::focusWidget(), w.Canvas2);
+
+  w.PopupMenu2->clear();
+  w.Event_Activate();  // no waypoints: Send is unavailable and skipped
+  w.PopupMenu1->setFocus();
+  QTest::keyClick(w.PopupMenu1, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w.Canvas2);
 }
 
 TEST_F(PictureButtonTest, AReleaseWithoutAnAcceptedPressIsNotReported) {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -98,6 +99,27 @@ TEST_F(PreferencesWindowTest, ChangesTakeEffectAtOnceAndCloseWritesTheFile) {
   EXPECT_EQ(window.Label5->text().toStdString(), "120");
   window.close();
   EXPECT_TRUE(PreferenceFileWritten());
+}
+
+// Escape and Ctrl+W close the window as its close box does: a changed
+// window writes the preference file.
+TEST_F(PreferencesWindowTest, EscapeAndCtrlWCloseTheWindow) {
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                            {Qt::Key_W, Qt::ControlModifier}};
+  for (const auto& [key, modifiers] : keys) {
+    SCOPED_TRACE(key);
+    std::filesystem::remove(folder.File("com.quarlit.Vesk.plist"));
+    QPointer<PreferencesWindowClass> window = &PreferencesWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(window->Label7, Qt::LeftButton);
+    window->PopupMenu1->setFocus();
+    QTest::keyClick(window->PopupMenu1, key, modifiers);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    EXPECT_TRUE(PreferenceFileWritten());
+    DestroyPreferencesWindow();
+  }
 }
 
 TEST_F(PreferencesWindowTest, FolderChooser) {

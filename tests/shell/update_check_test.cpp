@@ -1,8 +1,12 @@
+#include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "platform/cursor.h"
 #include "records/module_state.h"
 #include "shell/update_check.h"
+#include "support/queued_input.h"
 #include "support/scripted_presenter.h"
 #include "shell_fixture.h"
 
@@ -19,7 +24,7 @@ namespace {
 // What the server does with one request.
 struct Answer {
   enum Kind { Body, Silent, Hangup, Endless } What = Body;
-  std::string Text;
+  std::string Text = {};
   int Status = 200;
 };
 
@@ -46,6 +51,7 @@ class ScriptedServer : public QObject {
   std::deque<Answer> Script;
   std::vector<std::string> RequestLines;
   std::vector<MouseCursor> CursorAtRequest;
+  std::function<void()> AtRequest;  // runs inside the check's wait
 
  private:
   void onRequest(QTcpSocket* socket) {
@@ -54,6 +60,7 @@ class ScriptedServer : public QObject {
     if (!seen.contains("\r\n\r\n")) return;
     RequestLines.push_back(seen.left(seen.indexOf("\r\n")).toStdString());
     CursorAtRequest.push_back(ApplicationCursor());
+    if (AtRequest) AtRequest();
     seen.clear();
     Answer answer = Script.empty() ? Answer{Answer::Hangup} : Script.front();
     if (!Script.empty()) Script.pop_front();
@@ -186,6 +193,29 @@ TEST_F(UpdateCheckTest, TheDialogsAndTheDownload) {
   EXPECT_TRUE(offer.CancelButton.Visible);
   EXPECT_FALSE(offer.AlternateActionButton.Visible);
   EXPECT_EQ(offer.Title, "");
+}
+
+// With unsaved changes, the main window's close asked for during the check
+// asks its question once the check has ended; a click meanwhile is dropped.
+TEST_F(UpdateCheckTest, ACloseDuringTheCheckWaitsForItsEndAndAClickIsDropped) {
+  Window1Class& w = Window1();
+  w.show();
+  QApplication::processEvents();
+  ChangeFlag = true;
+  server.Script = {Reply("1.2.3")};
+  server.AtRequest = [&] {
+    QCoreApplication::postEvent(&w, new QCloseEvent);
+    test::QueueClick(*w.RadioButton1);
+  };
+  presenter.Answers = {DialogAnswer::Cancel, DialogAnswer::Cancel};
+  HelpCheckforUpdate_Action();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kUpToDate});
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_EQ(presenter.Texts(),
+            (std::vector<std::string>{kUpToDate, "Do you want to save the changes that were made to this document?"}));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.RadioButton3->isChecked());
+  ChangeFlag = false;
 }
 
 TEST_F(UpdateCheckTest, NoServerIsNoResponse) {

@@ -1,10 +1,14 @@
 // The main window's activation, moves, and closing with unsaved changes.
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QTest>
+#include <functional>
 
 #include "documents/preference_state.h"
 #include "platform/canvas.h"
+#include "platform/label_color.h"
 #include "records/module_state.h"
 #include "shell_fixture.h"
 #include "support/scripted_presenter.h"
@@ -28,6 +32,49 @@ TEST_F(ShellTest, InactiveWindowTakesNoPressAndActiveOneJudgesSendByWaypoints) {
   w.Event_Activate();
   EXPECT_TRUE(w.Canvas1->isEnabled());
   EXPECT_EQ(w.Canvas1->Backdrop(), Buttongreenup());
+}
+
+// Whoever sets the Send button, its face, enabled state and caption colour
+// agree: green, enabled and black, or grey, disabled and dimmed.
+TEST_F(ShellTest, SendButtonFaceEnabledStateAndCaptionColourAlwaysAgree) {
+  ASSERT_NE(DisabledTextColor(), QColor(0, 0, 0));
+  Window1Class& w = Window1();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool available;
+  };
+  const Step steps[] = {
+      {"opened at the start", [&] { w.Event_Open(); }, false},
+      {"the window active", [&] { w.Event_Activate(); }, false},
+      {"a document's waypoint listed, all chosen by code",
+       [&] {
+         w.PopupMenu2->addItem(QStringLiteral("HOME"), 0);
+         w.RadioButton3->setChecked(true);
+       },
+       true},
+      {"the window inactive", [&] { w.Event_Deactivate(); }, false},
+      {"the window active again", [&] { w.Event_Activate(); }, true},
+      {"Route chosen by code, no routes", [&] { w.RadioButton2->setChecked(true); }, false},
+      {"Waypoint clicked", [&] { QTest::mouseClick(w.RadioButton1, Qt::LeftButton); }, true},
+      {"pressed", [&] { w.Canvas1_MouseDown(27, 27); }, true},
+      {"a failed receive empties the menus, then the window is active",
+       [&] {
+         w.PopupMenu2->clear();
+         w.Event_Activate();
+       },
+       false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    const Picture* face = w.Canvas1->Backdrop();
+    const bool green = face == Buttongreenup() || face == Buttongreendown();
+    EXPECT_EQ(green, step.available);
+    EXPECT_EQ(face == Buttondisabled(), !step.available);
+    EXPECT_EQ(w.Canvas1->isEnabled(), step.available);
+    EXPECT_EQ(TextColor(*w.Label2), step.available ? QColor(0, 0, 0) : DisabledTextColor());
+  }
 }
 
 TEST_F(ShellTest, MovesAndResizesAreKeptWithALeftEdgeOfAtLeastZero) {

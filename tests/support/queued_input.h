@@ -1,0 +1,17 @@
+#pragma once
+// Input as the desktop delivers it: put in the window system's queue, where
+// it waits until the event loop next takes user input, instead of being sent
+// to the widget at once as QTest does.
+#include <QPoint>
+
+class QWidget;
+
+namespace vesk::test {
+
+// A left-button press and release at the middle of the widget (or at).
+void QueueClick(QWidget& widget);
+void QueueClick(QWidget& widget, QPoint at);
+// A press and release of the key, with its text, for the widget's window.
+void QueueKey(QWidget& widget, int key, const char* text = "");
+
+}  // namespace vesk::test
