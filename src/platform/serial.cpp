@@ -172,22 +172,20 @@ bool Serial::Open() {
   line.c_cc[VTIME] = 0;
   cfsetispeed(&line, speed);
   cfsetospeed(&line, speed);
+  fd_ = fd;
+  saved_ = saved;
   // Exclusive, as other serial programs keep it: no second opener meanwhile.
   if (::tcsetattr(fd, TCSANOW, &line) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-    ::close(fd);
+    Close();
     return false;
   }
   // A pseudo-terminal has no modem lines and refuses to set them; a real
   // port that refuses is not usable as set up.
   int dtr = TIOCM_DTR;
   if (::ioctl(fd, DTR ? TIOCMBIS : TIOCMBIC, &dtr) != 0 && !IsPseudoTerminal(fd)) {
-    ::ioctl(fd, TIOCNXCL);
-    ::tcsetattr(fd, TCSANOW, &saved);
-    ::close(fd);
+    Close();
     return false;
   }
-  fd_ = fd;
-  saved_ = saved;
   return true;
 }
 
