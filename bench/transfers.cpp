@@ -1,8 +1,9 @@
 // Wall and CPU time of whole transfers against the simulated receiver, ours
-// beside GPSBabel's.
+// beside a minimal stop-and-wait host's (the floor) and GPSBabel's.
 //
 //   build/bench/bench_transfers [--runs N] [--paced-runs N] [--waypoints N]
 //       [--paced-waypoints N] [--no-gpsbabel] [--no-window] [--no-system-ports]
+//       [--no-floor] [--only download|upload]
 //
 // The receiver is the vesk-sim program, run in a process of its own for every
 // transfer, so that the CPU time measured here is this program's alone. Our
@@ -13,9 +14,9 @@
 // /dev/null` and `gpsbabel -i gpx -f <file> -o garmin -F <pty>`. Every figure
 // is the median of the runs.
 //
-// 1. Download of D108 waypoints on an unpaced pty: ours and GPSBabel's, also
-//    without the identification's pause of PreferenceWaitTime ticks, which
-//    GPSBabel does not take.
+// 1. Download of D108 waypoints on an unpaced pty: ours, the floor host's and
+//    GPSBabel's, ours also without the identification's pause of
+//    PreferenceWaitTime ticks, which neither of the others takes.
 // 2. Upload of the same waypoints (ours from the loaded document, GPSBabel's
 //    from a GPX file of them).
 // 3. Both with one waypoint: the fixed cost of a transfer.
