@@ -550,10 +550,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string dir = dirTemplate;
-  const double pause = PreferenceWaitTime / 60.0;
+  // The pause ends on a tick and begins within one, so it lasts at least a
+  // tick less than prescribed: that much is taken off ours, never more.
+  const double pause = (PreferenceWaitTime - 1) / 60.0;
 
-  std::printf("D108 waypoints on an unpaced pty, median of %d runs; the prescribed pause is %.3f s\n", o.runs,
-              pause);
+  std::printf(
+      "D108 waypoints on an unpaced pty, median of %d runs; the prescribed pause is at least %.3f s\n",
+      o.runs, pause);
   compare(o, dir, o.waypoints, presenter, pause);
   compare(o, dir, 1, presenter, pause);
 
