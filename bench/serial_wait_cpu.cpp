@@ -46,9 +46,13 @@ void measure(const char* name, const std::function<void()>& prepare) {
   Send_Packet();
   const double cpu = cpuSeconds() - cpuStart;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  std::printf("%-22s wall %6.3f s   cpu %6.3f s   %5.2f %% of one core%s%s\n", name, wall, cpu,
-              100.0 * cpu / wall, DataReceivedFlag ? "   (a frame arrived?)" : "",
-              Line_Lost() ? "   (line lost: the wait ended)" : "");
+  // A wait that ended at once has no share of a core worth printing.
+  if (Line_Lost())
+    std::printf("%-22s wall %6.3f s   cpu %6.3f s   the line lost: the wait ended at once\n", name, wall,
+                cpu);
+  else
+    std::printf("%-22s wall %6.3f s   cpu %6.3f s   %5.2f %% of one core%s\n", name, wall, cpu,
+                100.0 * cpu / wall, DataReceivedFlag ? "   (a frame arrived?)" : "");
   Window1().Serial1.Close();
 }
 

@@ -1,8 +1,9 @@
 // Wall and CPU time of whole transfers against the simulated receiver, ours
-// beside GPSBabel's.
+// beside a minimal stop-and-wait host's (the floor) and GPSBabel's.
 //
 //   build/bench/bench_transfers [--runs N] [--paced-runs N] [--waypoints N]
 //       [--paced-waypoints N] [--no-gpsbabel] [--no-window] [--no-system-ports]
+//       [--no-floor] [--only download|upload]
 //
 // The receiver is the vesk-sim program, run in a process of its own for every
 // transfer, so that the CPU time measured here is this program's alone. Our
@@ -13,9 +14,9 @@
 // /dev/null` and `gpsbabel -i gpx -f <file> -o garmin -F <pty>`. Every figure
 // is the median of the runs.
 //
-// 1. Download of D108 waypoints on an unpaced pty: ours and GPSBabel's, also
-//    without the identification's pause of PreferenceWaitTime ticks, which
-//    GPSBabel does not take.
+// 1. Download of D108 waypoints on an unpaced pty: ours, the floor host's and
+//    GPSBabel's, ours also without the identification's pause of
+//    PreferenceWaitTime ticks, which neither of the others takes.
 // 2. Upload of the same waypoints (ours from the loaded document, GPSBabel's
 //    from a GPX file of them).
 // 3. Both with one waypoint: the fixed cost of a transfer.
@@ -86,6 +87,8 @@ struct Options {
   bool gpsbabel = true;
   bool window = true;       // the main window is shown, so the progress bar is drawn
   bool systemPorts = true;  // the system's serial ports are listed beside the simulator's
+  bool floor = true;        // the minimal hosts run beside ours
+  std::string only;         // "download" or "upload": that transfer alone (for profiling)
   std::string simPath = VESK_SIM_PATH;
   std::string gpsbabelPath = "gpsbabel";
 };
@@ -271,6 +274,89 @@ Timing runGpsbabel(const Options& o, const std::string& dir, int n, std::vector<
   return t;
 }
 
+// The floor: minimal stop-and-wait hosts, with blocking reads on the raw pty
+// and nothing else (no identification, no window, no trace, no retry). Both
+// hosts and ours share the simulator and the per-frame round trip over the
+// pty, so their time is what the line and the receiver cost alone.
+class FloorHost {
+ public:
+  explicit FloorHost(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY)) {}
+  ~FloorHost() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Ok() const { return fd_ >= 0; }
+
+  bool Send(uint8_t id, const std::string& data) {
+    const std::string bytes = vesk::sim::EncodeFrame(id, data);
+    return write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+  // Blocks until the next whole frame; false when the line fails.
+  bool Next(vesk::sim::Frame& frame) {
+    while (frames_.empty()) {
+      char buffer[4096];
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      for (vesk::sim::Frame& f : parser_.Feed(std::string(buffer, static_cast<std::size_t>(n))))
+        frames_.push_back(std::move(f));
+    }
+    frame = std::move(frames_.front());
+    frames_.erase(frames_.begin());
+    return true;
+  }
+  // One stop-and-wait step: the packet, then its Ack.
+  bool Exchange(uint8_t id, const std::string& data) {
+    vesk::sim::Frame ack;
+    return Send(id, data) && Next(ack) && ack.id == 6 && !ack.data.empty() &&
+           static_cast<uint8_t>(ack.data[0]) == id;
+  }
+
+ private:
+  int fd_;
+  vesk::sim::FrameParser parser_;
+  std::vector<vesk::sim::Frame> frames_;
+};
+
+// L001/A010 packet numbers: command 10, Records 27, waypoint 35, Transfer Complete 12.
+bool floorUpload(const std::string& path, const std::vector<std::string>& records) {
+  FloorHost host(path);
+  const std::size_t n = records.size();
+  if (!host.Ok() || !host.Exchange(27, std::string{static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)}))
+    return false;
+  for (const std::string& record : records)
+    if (!host.Exchange(35, record)) return false;
+  return host.Exchange(12, std::string("\x07\x00", 2));
+}
+
+// The command, then an Ack for every frame until Transfer Complete.
+bool floorDownload(const std::string& path, int expected) {
+  FloorHost host(path);
+  if (!host.Ok() || !host.Send(10, std::string("\x07\x00", 2))) return false;
+  int waypoints = 0;
+  for (vesk::sim::Frame frame; host.Next(frame);) {
+    if (frame.id == 6) continue;  // the Ack of the command
+    if (!host.Send(6, std::string{static_cast<char>(frame.id), '\0'})) return false;
+    if (frame.id == 35) ++waypoints;
+    if (frame.id == 12) return waypoints == expected;
+  }
+  return false;
+}
+
+Timing runFloor(const Options& o, const std::string& dir, int n,
+                const std::function<bool(const std::string&)>& host) {
+  SimProcess sim(o, dir, {"--waypoints", std::to_string(n)});
+  Timing t;
+  if (sim.Path().empty()) return t;
+  const auto [user0, system0] = cpuSeconds();
+  const auto start = Clock::now();
+  t.ok = host(sim.Path());
+  t.wall = secondsSince(start);
+  const auto [user1, system1] = cpuSeconds();
+  t.user = user1 - user0;
+  t.cpu = t.user + system1 - system0;
+  t.line = sim.Stop();
+  return t;
+}
+
 std::string gpxOf(const std::vector<std::string>& records) {
   std::ostringstream gpx;
   gpx << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -310,16 +396,22 @@ Timing repeat(int runs, const std::function<Timing()>& once) {
   return medianOf(all);
 }
 
-// Runs ours and GPSBabel's in turn, so that both meet the same load on the
-// machine, and prints the medians and the median of the runs' ratios, also
-// with `pause` (the identification's prescribed pause, which GPSBabel does
-// not take) taken off ours.
+// Runs ours, the floor host's and GPSBabel's in turn, so that all meet the
+// same load on the machine, and prints the medians and the median of the
+// runs' ratios, also with `pause` (the identification's prescribed pause,
+// which neither the floor host nor GPSBabel takes) taken off ours.
 void comparePair(const Options& o, const std::string& what, const std::function<Timing()>& oursOnce,
-                 const std::function<Timing()>& theirsOnce, double pause) {
-  std::vector<Timing> ours, theirs;
-  std::vector<double> ratios, ratiosWithoutPause;
+                 const std::function<Timing()>& floorOnce, const std::function<Timing()>& theirsOnce,
+                 double pause) {
+  std::vector<Timing> ours, floors, theirs;
+  std::vector<double> toFloor, toFloorWithoutPause, ratios, ratiosWithoutPause;
   for (int i = 0; i < o.runs; ++i) {
     ours.push_back(oursOnce());
+    if (o.floor) {
+      floors.push_back(floorOnce());
+      toFloor.push_back(ours.back().wall / floors.back().wall);
+      toFloorWithoutPause.push_back((ours.back().wall - pause) / floors.back().wall);
+    }
     if (!o.gpsbabel) continue;
     theirs.push_back(theirsOnce());
     ratios.push_back(ours.back().wall / theirs.back().wall);
@@ -327,6 +419,11 @@ void comparePair(const Options& o, const std::string& what, const std::function<
   }
   const Timing a = medianOf(ours);
   std::printf("%-13s ours %6.3f s (cpu %5.3f s)%s", what.c_str(), a.wall, a.cpu, a.ok ? "" : " FAILED");
+  if (o.floor) {
+    const Timing f = medianOf(floors);
+    std::printf("   floor %6.3f s (cpu %5.3f s)%s   ratio %5.2f   without the pause %5.2f", f.wall, f.cpu,
+                f.ok ? "" : " FAILED", median(toFloor), median(toFloorWithoutPause));
+  }
   if (o.gpsbabel) {
     const Timing b = medianOf(theirs);
     std::printf("   gpsbabel %6.3f s (cpu %5.3f s)%s   ratio %5.2f   without the pause %5.2f", b.wall, b.cpu,
@@ -348,34 +445,43 @@ void compare(const Options& o, const std::string& dir, int n, CollectingPresente
   const std::vector<std::string> simArgs = {"--waypoints", std::to_string(n)};
   const std::string label = std::to_string(n);
 
-  comparePair(
-      o, "download " + label,
-      [&] {
-        Timing t = runOurs(o, dir, simArgs, downloadAll, presenter);
-        t.ok = t.ok && vesk::WaypointCount == n;
-        return t;
-      },
-      [&] {
-        return runGpsbabel(o, dir, n, {"-i", "garmin", "-f", "<pty>", "-o", "gpx", "-F", "/dev/null"}, false);
-      },
-      pause);
-  comparePair(
-      o, "upload " + label,
-      [&] {
-        Timing t = runOurs(
-            o, dir, simArgs,
-            [&] {
-              loadDocument(records);
-              return vesk::Send_Waypoints() == n;
-            },
-            presenter);
-        t.ok = t.ok && t.line.uploadComplete && t.line.uploadAccepted == n;
-        return t;
-      },
-      [&] {
-        return runGpsbabel(o, dir, n, {"-i", "gpx", "-f", gpxPath, "-o", "garmin", "-F", "<pty>"}, true);
-      },
-      pause);
+  if (o.only != "upload")
+    comparePair(
+        o, "download " + label,
+        [&] {
+          Timing t = runOurs(o, dir, simArgs, downloadAll, presenter);
+          t.ok = t.ok && vesk::WaypointCount == n;
+          return t;
+        },
+        [&] { return runFloor(o, dir, n, [&](const std::string& path) { return floorDownload(path, n); }); },
+        [&] {
+          return runGpsbabel(o, dir, n, {"-i", "garmin", "-f", "<pty>", "-o", "gpx", "-F", "/dev/null"},
+                             false);
+        },
+        pause);
+  if (o.only != "download")
+    comparePair(
+        o, "upload " + label,
+        [&] {
+          Timing t = runOurs(
+              o, dir, simArgs,
+              [&] {
+                loadDocument(records);
+                return vesk::Send_Waypoints() == n;
+              },
+              presenter);
+          t.ok = t.ok && t.line.uploadComplete && t.line.uploadAccepted == n;
+          return t;
+        },
+        [&] {
+          Timing t = runFloor(o, dir, n, [&](const std::string& path) { return floorUpload(path, records); });
+          t.ok = t.ok && t.line.uploadComplete && t.line.uploadAccepted == n;
+          return t;
+        },
+        [&] {
+          return runGpsbabel(o, dir, n, {"-i", "gpx", "-f", gpxPath, "-o", "garmin", "-F", "<pty>"}, true);
+        },
+        pause);
   std::remove(gpxPath.c_str());
 }
 
@@ -397,6 +503,10 @@ bool parse(int argc, char** argv, Options& o) {
       o.window = false;
     else if (a == "--no-system-ports")
       o.systemPorts = false;
+    else if (a == "--no-floor")
+      o.floor = false;
+    else if (a == "--only" && hasValue)
+      o.only = argv[++i];
     else if (a == "--sim" && hasValue)
       o.simPath = argv[++i];
     else if (a == "--gpsbabel" && hasValue)
@@ -416,7 +526,8 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: %s [--runs N] [--paced-runs N] [--waypoints N] [--paced-waypoints N] "
-                 "[--no-gpsbabel] [--no-window] [--no-system-ports] [--sim PATH] [--gpsbabel PATH]\n",
+                 "[--no-gpsbabel] [--no-window] [--no-system-ports] [--no-floor] [--only download|upload] "
+                 "[--sim PATH] [--gpsbabel PATH]\n",
                  argv[0]);
     return 2;
   }
@@ -439,10 +550,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string dir = dirTemplate;
-  const double pause = PreferenceWaitTime / 60.0;
+  // The pause ends on a tick and begins within one, so it lasts at least a
+  // tick less than prescribed: that much is taken off ours, never more.
+  const double pause = (PreferenceWaitTime - 1) / 60.0;
 
-  std::printf("D108 waypoints on an unpaced pty, median of %d runs; the prescribed pause is %.3f s\n", o.runs,
-              pause);
+  std::printf(
+      "D108 waypoints on an unpaced pty, median of %d runs; the prescribed pause is at least %.3f s\n",
+      o.runs, pause);
   compare(o, dir, o.waypoints, presenter, pause);
   compare(o, dir, 1, presenter, pause);
 

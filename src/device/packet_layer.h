@@ -62,8 +62,8 @@ bool Line_Lost();
 void Show_Link_Failure(const std::string& failure);
 
 // Waits, within `limit` ticks from `start`, until InBuffer holds a whole
-// frame; true when it does, false at once when the line is lost. For a packet that may still be on its way when
-// the one before it has been taken.
+// frame; true when it does, false at once when the line is lost. For a
+// packet that may still be on its way when the one before it has been taken.
 bool Await_Whole_Frame(int32_t start, int32_t limit);
 
 // The reply wait: PreferenceWaitTime plus the reply wait base.

@@ -171,6 +171,11 @@ void End_Transfer(bool opened) {
 
 namespace {
 
+// The records done, counted here: the bar's own value is set only when its
+// filled part grows, since each QProgressBar::setValue costs more than a
+// record from a fast line (it measures the bar through the style).
+int32_t progressValue = 0;
+
 // The filled part of the bar at a value, in pixels of the whole bar, which is
 // at least as wide as the part the style fills.
 int64_t fillAt(const QProgressBar& bar, int64_t value) {
@@ -183,6 +188,7 @@ int64_t fillAt(const QProgressBar& bar, int64_t value) {
 void Show_Progress(const char* caption, int32_t maximum) {
   Window1Class& w = Window1();
   w.Label4->setText(QString::fromLatin1(caption));
+  progressValue = 0;
   w.ProgressBar1->setValue(0);
   w.ProgressBar1->setMaximum(maximum);
   w.ProgressBar1->setVisible(true);
@@ -190,11 +196,13 @@ void Show_Progress(const char* caption, int32_t maximum) {
 
 void Advance_Progress() {
   QProgressBar* bar = Window1().ProgressBar1;
-  const int value = bar->value() + 1;
-  // Drawing the bar costs more than taking a record from a fast line, so it
-  // is redrawn only when its filled part grows; the link's waits paint it.
-  if (fillAt(*bar, value) != fillAt(*bar, value - 1)) bar->update();
+  const int32_t value = ++progressValue;
+  if (fillAt(*bar, value) == fillAt(*bar, value - 1)) return;
+  // setValue would paint at once; the link's waits paint it with the rest of
+  // the window instead, so that drawing never holds up a record.
+  bar->setUpdatesEnabled(false);
   bar->setValue(value);
+  bar->setUpdatesEnabled(true);  // and asks for the paint
 }
 
 std::string Selected_Route_Protocol() {

@@ -1,18 +1,21 @@
 #include "platform/serial.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMetaObject>
-#include <QSerialPort>
 #include <QSerialPortInfo>
-#include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <future>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -103,6 +106,37 @@ void HideSystemSerialPorts(bool hide) {
   forgetPorts();
 }
 
+namespace {
+
+speed_t speedOf(int32_t baud) {
+  switch (baud) {
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return B0;
+  }
+}
+
+// The longest a write waits for a port that takes no more bytes (a stalled
+// handshake) before the rest is given up.
+constexpr int kWriteStallMs = 1000;
+
+}  // namespace
+
 Serial::Serial() = default;
 Serial::~Serial() { Close(); }
 
@@ -111,77 +145,113 @@ void Serial::SetSerialPort(const SerialPortInfo& port) {
   port_ = port;
 }
 
+// The port is driven with POSIX calls directly: a transfer's every record is
+// a write, a drain, a poll and a read, with nothing in between.
 bool Serial::Open() {
   Close();
-  if (port_.SystemLocation.empty()) return false;
-  device_ = std::make_unique<QSerialPort>();
-  device_->setPortName(QString::fromStdString(port_.SystemLocation));
-  if (!device_->open(QIODevice::ReadWrite)) {
-    device_.reset();
+  const speed_t speed = speedOf(Baud);
+  if (port_.SystemLocation.empty() || speed == B0) return false;
+  const int fd = ::open(port_.SystemLocation.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  termios saved{};
+  if (::tcgetattr(fd, &saved) != 0) {
+    ::close(fd);
     return false;
   }
-  device_->setBaudRate(Baud);
-  device_->setDataBits(Bits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
-  device_->setParity(QSerialPort::NoParity);
-  device_->setStopBits(Stop == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
-  // CTS and XON off: no handshake of either kind.
-  device_->setFlowControl(CTS   ? QSerialPort::HardwareControl
-                          : XON ? QSerialPort::SoftwareControl
-                                : QSerialPort::NoFlowControl);
+  termios line = saved;
+  cfmakeraw(&line);
+  // CLOCAL: the modem lines are not watched, so only a real hang-up (the
+  // device gone) ends the line. CTS and XON off: no handshake of either kind.
+  line.c_cflag &= ~(CSIZE | CSTOPB | CRTSCTS);
+  line.c_cflag |= CREAD | CLOCAL | (Bits == 7 ? CS7 : CS8) | (Stop == 2 ? CSTOPB : 0) | (CTS ? CRTSCTS : 0);
+  line.c_iflag &= ~(IXON | IXOFF | IXANY);
+  if (XON) line.c_iflag |= IXON | IXOFF;
+  // VMIN 1: an empty line reads as "try again", so that a read of nothing
+  // means a hang-up.
+  line.c_cc[VMIN] = 1;
+  line.c_cc[VTIME] = 0;
+  cfsetispeed(&line, speed);
+  cfsetospeed(&line, speed);
+  fd_ = fd;
+  saved_ = saved;
+  // Exclusive, as other serial programs keep it: no second opener meanwhile.
+  if (::tcsetattr(fd, TCSANOW, &line) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+    Close();
+    return false;
+  }
   // A pseudo-terminal has no modem lines and refuses to set them; a real
   // port that refuses is not usable as set up.
-  if (!device_->setDataTerminalReady(DTR)) {
-    if (!IsPseudoTerminal(static_cast<int>(device_->handle()))) {
-      Close();
-      return false;
-    }
-    device_->clearError();
+  int dtr = TIOCM_DTR;
+  if (::ioctl(fd, DTR ? TIOCMBIS : TIOCMBIC, &dtr) != 0 && !IsPseudoTerminal(fd)) {
+    Close();
+    return false;
   }
   return true;
 }
 
-bool Serial::IsOpen() const { return device_ && device_->isOpen(); }
-
-void Serial::NoteLineError() {
-  // A time-out is a silent line, not a lost one.
-  const QSerialPort::SerialPortError error = device_->error();
-  if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) lost_ = true;
-}
+bool Serial::IsOpen() const { return fd_ >= 0; }
 
 void Serial::Write(const std::string& bytes) {
-  if (!IsOpen()) return;
-  if (device_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) NoteLineError();
+  std::size_t done = 0;
+  while (IsOpen() && !lost_ && done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The port's buffer is full: wait until it takes more.
+      pollfd p{fd_, POLLOUT, 0};
+      const int ready = ::poll(&p, 1, kWriteStallMs);
+      if (ready == 0) return;
+      if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) lost_ = true;
+    } else {
+      lost_ = true;  // a hang-up or a device error
+    }
+  }
 }
 
 void Serial::XmitWait() {
-  if (!IsOpen()) return;
-  while (device_->bytesToWrite() > 0 && !lost_)
-    if (!device_->waitForBytesWritten(1000)) {
-      NoteLineError();
-      break;
-    }
-  tcdrain(static_cast<int>(device_->handle()));
+  if (!IsOpen() || lost_) return;
+  while (::tcdrain(fd_) != 0 && errno == EINTR) {
+  }
 }
 
 void Serial::Poll(int maxMs) {
   const int wait = std::max(1, maxMs);
   if (!IsOpen()) {
-    QThread::msleep(static_cast<unsigned long>(wait));
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     return;
   }
-  if (device_->bytesAvailable() == 0 && !lost_) {
-    QElapsedTimer timer;
-    timer.start();
-    // A hang-up reads as the end of the data and a gone device as an error:
-    // either way waitForReadyRead answers at once, and the line is lost. Any
-    // other early answer sleeps out the rest, so the caller's loop never spins.
-    if (!device_->waitForReadyRead(wait)) {
-      NoteLineError();
-      const qint64 left = wait - timer.elapsed();
-      if (!lost_ && left > 0) QThread::msleep(static_cast<unsigned long>(left));
+  if (received_.empty() && !lost_) {
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, wait);
+    if (ready > 0 && (p.revents & POLLIN)) {
+      readLine();
+    } else if (ready > 0) {
+      lost_ = true;  // a hang-up or an error with nothing left to read
     }
   }
-  if (device_->bytesAvailable() > 0 && DataAvailable) DataAvailable();
+  if (!received_.empty() && DataAvailable) DataAvailable();
+}
+
+void Serial::readLine() {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      received_.append(buffer, static_cast<std::size_t>(n));
+      // A full buffer may have left more behind; anything less was all.
+      if (static_cast<std::size_t>(n) < sizeof buffer) return;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // Nothing to read after a ready poll: the end of the line (a hang-up)
+      // or a device error.
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) lost_ = true;
+      return;
+    }
+  }
 }
 
 std::string Serial::ReadAll() {
@@ -190,25 +260,25 @@ std::string Serial::ReadAll() {
     injected_.pop_front();
     return bytes;
   }
-  if (!IsOpen()) return {};
-  QByteArray data = device_->readAll();
-  return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+  return std::exchange(received_, std::string());
 }
 
 void Serial::InjectForTest(const std::string& bytes) { injected_.push_back(bytes); }
 
 void Serial::Flush() {
   if (!IsOpen()) return;
-  device_->clear(QSerialPort::Input);
-  device_->readAll();
+  ::tcflush(fd_, TCIFLUSH);
+  received_.clear();
 }
 
 void Serial::Close() {
   lost_ = false;
-  if (device_) {
-    if (device_->isOpen()) device_->close();
-    device_.reset();
-  }
+  received_.clear();
+  if (fd_ < 0) return;
+  ::ioctl(fd_, TIOCNXCL);
+  ::tcsetattr(fd_, TCSANOW, &saved_);
+  ::close(fd_);
+  fd_ = -1;
 }
 
 }  // namespace vesk

@@ -1,14 +1,13 @@
 #pragma once
 // The serial-port control and the system's list of serial ports.
+#include <termios.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-class QSerialPort;
 
 namespace vesk {
 
@@ -89,13 +88,15 @@ class Serial {
   void InjectForTest(const std::string& bytes);
 
  private:
+  // Reads what the line holds into received_; notes a hang-up or an error.
+  void readLine();
+
   SerialPortInfo port_;
-  std::unique_ptr<QSerialPort> device_;
+  int fd_ = -1;
+  termios saved_{};  // the port's settings before Open, put back by Close
+  std::string received_;
   std::deque<std::string> injected_;
   bool lost_ = false;
-
-  // Notes a hang-up or device error that the port has just reported.
-  void NoteLineError();
 };
 
 }  // namespace vesk

@@ -469,12 +469,18 @@ TEST_F(TransferTest, HangUpEndsTheTransferAtOnce) {
     std::function<bool()> failsAsItShould;
   };
   const std::vector<Case> cases = {
-      {"a waypoint cut short", {Step::Record, FaultKind::CloseLine, 2, 1, 4}, [] { return Receive_Waypoints(); }},
+      {"a waypoint cut short",
+       {Step::Record, FaultKind::CloseLine, 2, 1, 4},
+       [] { return Receive_Waypoints(); }},
       {"no route row", {Step::Record, FaultKind::CloseLine, 1, 1}, [] { return Receive_Routes(); }},
-      {"no Transfer Complete", {Step::XferComplete, FaultKind::CloseLine}, [] { return Receive_Waypoints(); }},
+      {"no Transfer Complete",
+       {Step::XferComplete, FaultKind::CloseLine},
+       [] { return Receive_Waypoints(); }},
       {"no Ack of a waypoint sent", {Step::RecordAck, FaultKind::CloseLine, 1, 1}, uploadWaypoints},
       {"no Ack of a Records packet sent", {Step::RecordsAck, FaultKind::CloseLine}, uploadRoutes},
-      {"a Product Data packet cut short", {Step::ProductData, FaultKind::CloseLine, -1, 1, 3}, Initialize_GPS},
+      {"a Product Data packet cut short",
+       {Step::ProductData, FaultKind::CloseLine, -1, 1, 3},
+       Initialize_GPS},
       {"no capability list", {Step::ProtocolArray, FaultKind::CloseLine}, Initialize_GPS},
   };
   SetReplyWaitBase(300);
@@ -485,7 +491,8 @@ TEST_F(TransferTest, HangUpEndsTheTransferAtOnce) {
     EXPECT_TRUE(c.failsAsItShould());
     EXPECT_LT(Ticks() - start, Reply_Wait());
     EXPECT_TRUE(gps->LineClosed());
-    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"The GPS is not communicating with your computer."});
+    EXPECT_EQ(presenter.Texts(),
+              std::vector<std::string>{"The GPS is not communicating with your computer."});
     EXPECT_FALSE(Window1().Serial1.IsOpen());
     EXPECT_FALSE(Window1().ProgressBar1->isVisible());
   }

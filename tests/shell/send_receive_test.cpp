@@ -125,6 +125,8 @@ TEST_F(SendReceiveTest, ReceiveWithUnsavedChangesAndCancelTouchesNothing) {
   Window1Class& w = Window1();
   Click(w.Canvas2);
   ASSERT_TRUE(ChangeFlag);
+  // The last Ack goes out without a wait: let the receiver take it first.
+  gps->WaitQuiet(50, 2000);
   size_t frames = gps->ReceivedFrames().size();
   presenter.Answers = {DialogAnswer::Cancel};
   Click(w.Canvas2);
