@@ -18,9 +18,11 @@ namespace {
 
 // What the server does with one request.
 struct Answer {
-  enum Kind { Body, Silent, Hangup, Endless } What = Body;
+  enum Kind { Body, Silent, Hangup, Endless };
+  Answer(Kind what, std::string text = {}, int status = 200) : What(what), Text(std::move(text)), Status(status) {}
+  Kind What;
   std::string Text;
-  int Status = 200;
+  int Status;
 };
 
 Answer Reply(std::string text) { return {Answer::Body, std::move(text), 200}; }
