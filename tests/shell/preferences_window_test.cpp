@@ -23,6 +23,7 @@
 #include "support/preference_folder.h"
 #include "support/record_fixture.h"
 #include "support/scripted_presenter.h"
+#include "support/program_state.h"
 
 namespace vesk::test {
 namespace {
@@ -30,6 +31,7 @@ namespace {
 class PreferencesWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetProgramState();
     Set_Preference_Defaults();
     PreferencePositionFormat = "Minutes";
     PreferencePlusMinus = true;
@@ -131,6 +133,7 @@ TEST_F(PreferencesWindowTest, OpensWhereItWasMovedAndDisablesOpenRecentInFront) 
 class PreferencesStatusLineTest : public RecordTest {
  protected:
   void SetUp() override {
+    ResetProgramState();
     RecordTest::SetUp();
     Set_Preference_Defaults();
     PreferencePositionFormat = "Degrees";

@@ -124,7 +124,8 @@ TEST_F(StartupTest, StartOrderMakesTheFileTypeAndTheMainWindow) {
   FileTypes1.Release();
 }
 
-// Last in this file: the start-up's early end asks the application to quit.
+// The start-up's early end asks the application to quit; the next test's
+// reset takes that back.
 TEST_F(StartupTest, AnOlderSystemEndsTheStartBeforeAnythingIsRead) {
   SetSystemVersionForTesting(0x1067);
   App().Event_Open();
