@@ -11,6 +11,13 @@ jobs=$(nproc)
 
 bash scripts/build.sh build -DVESK_BUILD_TESTS=ON -DVESK_BUILD_BENCH=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
+# ctest runs each case in a process of its own; each test program also
+# passes whole in one, so no test leans on what another left behind. (A build
+# folder made before build/tests held the programs alone has other files there.)
+for program in build/tests/test_*; do
+  [[ -f $program && -x $program ]] || continue
+  "$program" --gtest_brief=1
+done
 
 # Each libFuzzer target for a short while (tests/fuzz/run.sh for longer runs).
 bash tests/fuzz/run.sh 20

@@ -24,4 +24,28 @@ int32_t Cmnd_Transfer_Rte{};
 bool TraceFlag{};
 std::vector<std::string> TraceArray{};
 
+void ResetLinkState() {
+  InBuffer = {};
+  Packet = {};
+  PacketID = {};
+  DataLength = {};
+  DataReceivedFlag = {};
+  StartTime = {};
+  RetryFlag = {};
+  ProductID = {};
+  SoftwareVersion = {};
+  GPSDescription = {};
+  Pid_Command_Data = {};
+  Pid_Records = {};
+  Pid_Xfer_Cmplt = {};
+  Pid_Wpt_Data = {};
+  Pid_Rte_Hdr = {};
+  Pid_Rte_Wpt_Data = {};
+  Pid_Rte_Link_Data = {};
+  Cmnd_Transfer_Wpt = {};
+  Cmnd_Transfer_Rte = {};
+  TraceFlag = {};
+  TraceArray = {};
+}
+
 }  // namespace vesk

@@ -36,4 +36,8 @@ extern int32_t Cmnd_Transfer_Rte;
 extern bool TraceFlag;
 extern std::vector<std::string> TraceArray;
 
+// Every global above back to its value before the first transfer. Tests start
+// each case from here, as a new process would.
+void ResetLinkState();
+
 }  // namespace vesk

@@ -28,7 +28,8 @@ constexpr int64_t kLongestNapUs = 50'000;
 // inside a frame only when its rest needs the line at least this long.
 constexpr int64_t kEventsMarginUs = 10'000;
 
-int32_t replyWaitBase = 300;
+constexpr int32_t kReplyWaitBase = 300;
+int32_t replyWaitBase = kReplyWaitBase;
 ReceiveOutcome lastOutcome = ReceiveOutcome::NothingTaken;
 
 uint8_t byteAt(const std::string& s, std::size_t i) { return static_cast<uint8_t>(s[i]); }
@@ -248,6 +249,13 @@ ReceiveOutcome LastReceiveOutcome() { return lastOutcome; }
 
 int32_t ReplyWaitBase() { return replyWaitBase; }
 void SetReplyWaitBase(int32_t ticks) { replyWaitBase = ticks; }
+
+void ResetPacketLayer() {
+  replyWaitBase = kReplyWaitBase;
+  lastOutcome = ReceiveOutcome::NothingTaken;
+  gatherer.Forget();
+  lastEventsTick = -kEventsEvery;
+}
 
 void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame) {
   Serial& serial = Window1().Serial1;

@@ -82,6 +82,11 @@ ReceiveOutcome LastReceiveOutcome();
 int32_t ReplyWaitBase();
 void SetReplyWaitBase(int32_t ticks);
 
+// The layer as the program starts it: the reply wait base of 300, no frame
+// half gathered, nothing taken. Tests start each case from here, as a new
+// process would.
+void ResetPacketLayer();
+
 // Polls Window1's serial line until `limit` ticks have passed since `start`,
 // or, when stopOnFrame is set, until DataReceivedFlag is true; at once when
 // the line is lost. While a frame

@@ -92,6 +92,22 @@ void Set_Preference_Defaults() {
 
 bool Preference_Defaults_Set() { return defaultsSet; }
 
+void ResetPreferenceState() {
+  PreferencePort = {};
+  PreferenceWaitTime = {};
+  PreferenceDocumentFolder = {};
+  PreferenceUnits = {};
+  PreferencePositionFormat = {};
+  PreferencePlusMinus = {};
+  PreferenceLeft = {};
+  PreferenceTop = {};
+  PreferenceWidth = {};
+  PreferenceHeight = {};
+  RecentFileArray = {};
+  StatusText = {};
+  defaultsSet = false;
+}
+
 bool Set_Preference(const std::string& key, const std::string& value) {
   if (key == "DocumentFolder") {
     // Any absolute path names a folder item, whether or not it exists yet;

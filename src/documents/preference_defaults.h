@@ -15,6 +15,11 @@ void Set_Preference_Defaults();
 // nothing worth writing.
 bool Preference_Defaults_Set();
 
+// Every preference global back to its value before start-up (empty, 0,
+// false), the defaults not set. Tests start each case from here, as a new
+// process would.
+void ResetPreferenceState();
+
 // Takes one stored setting when its value is acceptable. True when the value
 // is refused; false when taken, and for a key not handled here.
 bool Set_Preference(const std::string& key, const std::string& value);

@@ -114,4 +114,8 @@ extern std::unique_ptr<MemoryBlock> M;
 extern std::string CR;
 extern std::string LF;
 
+// Every global above back to its value before start-up. Tests start each case
+// from here, as a new process would.
+void ResetModuleState();
+
 }  // namespace vesk

@@ -2,6 +2,8 @@
 
 #include <QFileOpenEvent>
 #include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -35,12 +37,16 @@ AppClass::AppClass(int& argc, char** argv) : QApplication(argc, argv) {
 
 AppClass::~AppClass() {
   removeEventFilter(this);
+  destroyWindows();
+  MenuBar = nullptr;
+}
+
+void AppClass::destroyWindows() {
   DestroyAboutWindow();
   DestroyDebugWindow();
   DestroyPreferencesWindow();
   DestroyWindow1();
   ReleaseMenuBar1();
-  MenuBar = nullptr;
 }
 
 void AppClass::AddMenuHandlers() {
@@ -78,6 +84,18 @@ bool AppClass::notify(QObject* receiver, QEvent* event) {
   bool result = false;
   if (!Run_Guarded([&] { result = QApplication::notify(receiver, event); })) return true;
   return result;
+}
+
+void AppClass::Reset() {
+  destroyWindows();
+  MenuBar = &MenuBar1();
+  if (!quitting_) return;
+  // After exit() every event loop returns at once until a run of the main
+  // loop ends; one short run, whose end tells nobody, clears that.
+  const QSignalBlocker quiet(this);
+  QTimer::singleShot(0, this, [] { exit(0); });
+  exec();
+  quitting_ = false;
 }
 
 void AppClass::quitEarly(int status) {

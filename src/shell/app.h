@@ -29,6 +29,11 @@ class AppClass : public QApplication {
   // Whether the start-up has asked to end the run.
   bool Quitting() const { return quitting_; }
 
+  // As the constructor left it: no window, a new menu bar without handlers,
+  // no end of the run asked for. Tests start each case from here, as a new
+  // process would.
+  void Reset();
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +41,8 @@ class AppClass : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:
+  // The windows and the menu bar.
+  void destroyWindows();
   void quitEarly(int status);
   bool quitting_ = false;
 };

@@ -7,4 +7,11 @@ int32_t PreferencesWindowLeft{};
 int32_t PreferencesWindowTop{};
 bool PreferenceChangeFlag{};
 
+void ResetShellState() {
+  PortCount = {};
+  PreferencesWindowLeft = {};
+  PreferencesWindowTop = {};
+  PreferenceChangeFlag = {};
+}
+
 }  // namespace vesk

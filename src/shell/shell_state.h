@@ -12,4 +12,8 @@ extern int32_t PreferencesWindowTop;
 // A setting was changed in the preferences window since it opened.
 extern bool PreferenceChangeFlag;
 
+// Every global above back to its value before start-up. Tests start each case
+// from here, as a new process would.
+void ResetShellState();
+
 }  // namespace vesk

@@ -1,20 +1,17 @@
 #pragma once
-// The fixture of the device tests: a pseudo-terminal as the only serial port,
-// short reply waits, scripted dialogs and the link's globals at their start.
+// The fixture of the device tests: the program's state at its start, a
+// pseudo-terminal as the only serial port, short reply waits and scripted
+// dialogs.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "device/pty_line.h"
 #include "platform/cursor.h"
+#include "support/plugged_receiver.h"
 #include "support/scripted_presenter.h"
 
 namespace vesk::test {
-
-// Reply waits of the tests, in ticks: short, but long enough for a loaded
-// machine to answer on a pseudo-terminal.
-constexpr int32_t kTestReplyWaitBase = 12;
-constexpr int32_t kTestPreferenceWaitTime = 3;
 
 // Also records the application's cursor as each message is shown.
 class DevicePresenter : public ScriptedPresenter {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "device/device_fixture.h"
-#include "support/only_port.h"
 #include "device/identification.h"
 #include "device/link_state.h"
 #include "documents/preference_state.h"
@@ -24,7 +23,7 @@ namespace {
 class DiagnosticsTraceE2E : public test::DeviceTest {
  protected:
   void TearDown() override {
-    if (gps) gps->Stop();
+    gps.Stop();
     SetKeyboardModifiersSource({});
     DestroyDebugWindow();
     TraceFlag = false;
@@ -50,7 +49,7 @@ class DiagnosticsTraceE2E : public test::DeviceTest {
     return rows;
   }
 
-  std::unique_ptr<sim::SimulatedReceiver> gps;
+  test::PluggedReceiver gps;
 };
 
 TEST_F(DiagnosticsTraceE2E, AReportListsThePortEventsSinceTheTraceWasSwitchedOn) {
@@ -58,9 +57,7 @@ TEST_F(DiagnosticsTraceE2E, AReportListsThePortEventsSinceTheTraceWasSwitchedOn)
   cfg.product_id = 263;
   cfg.description = "Trail Unit";
   cfg.protocols = sim::StandardProtocols("D108", "D202", "A201");
-  gps = std::make_unique<sim::SimulatedReceiver>(cfg);
-  ASSERT_TRUE(gps->Start());
-  test::UseOnlySerialPort(gps->SlavePath());
+  gps.Plug(cfg);
 
   TraceFlag = false;
   TraceArray = {"     Open:old"};

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "device/device_fixture.h"
-#include "support/only_port.h"
 #include "device/identification.h"
 #include "device/link_state.h"
 #include "device/packet_layer.h"
@@ -41,17 +40,14 @@ class IdentificationE2E : public test::DeviceTest {
   }
 
   void TearDown() override {
-    if (gps) gps->Stop();
+    gps.Stop();
     DeviceTest::TearDown();
     SetApplicationCursor(MouseCursor::Standard);
   }
 
   // A receiver on the only serial port.
   void StartReceiver(const sim::ReceiverConfig& cfg) {
-    if (gps) gps->Stop();
-    gps = std::make_unique<sim::SimulatedReceiver>(cfg);
-    ASSERT_TRUE(gps->Start());
-    test::UseOnlySerialPort(gps->SlavePath());
+    gps.Plug(cfg);
     presenter.Messages.clear();
   }
 
@@ -63,7 +59,7 @@ class IdentificationE2E : public test::DeviceTest {
     return acks;
   }
 
-  std::unique_ptr<sim::SimulatedReceiver> gps;
+  test::PluggedReceiver gps;
 };
 
 TEST_F(IdentificationE2E, CapabilityListIsRead) {

@@ -13,34 +13,35 @@
 #include "platform/serial.h"
 #include "records/module_state.h"
 #include "shell/window1.h"
+#include "sim/frames.h"
 
 namespace vesk {
 namespace {
 
 using test::Bytes;
-using test::Frame;
-using test::UnstuffedFrame;
+using sim::EncodeFrame;
+using sim::PlainFrame;
 
 std::string le16(int value) { return Bytes({value & 255, (value >> 8) & 255}); }
 
-std::string ack(int id) { return Frame(6, Bytes({id, 0})); }
+std::string ack(int id) { return EncodeFrame(6, Bytes({id, 0})); }
 
 std::string productData(int product, int version, const std::string& description) {
-  return Frame(255, le16(product) + le16(version) + description + std::string(1, '\0'));
+  return EncodeFrame(255, le16(product) + le16(version) + description + std::string(1, '\0'));
 }
 
 std::string protocolArray(const std::vector<std::pair<char, int>>& entries) {
   std::string data;
   for (const auto& [tag, number] : entries) data += std::string(1, tag) + le16(number);
-  return Frame(253, data);
+  return EncodeFrame(253, data);
 }
 
-std::string extendedProductData() { return Frame(248, std::string("more\0about\0me\0", 14)); }
+std::string extendedProductData() { return EncodeFrame(248, std::string("more\0about\0me\0", 14)); }
 
 // What the program sends, unstuffed.
-const std::string kRequest = UnstuffedFrame(254, "");
-std::string sentAck(int id) { return UnstuffedFrame(6, Bytes({id, 0})); }
-const std::string kNak = UnstuffedFrame(21, Bytes({253, 0}));
+const std::string kRequest = PlainFrame(254, "");
+std::string sentAck(int id) { return PlainFrame(6, Bytes({id, 0})); }
+const std::string kNak = PlainFrame(21, Bytes({253, 0}));
 
 std::set<std::string> trueKeys() {
   std::set<std::string> keys;
@@ -71,11 +72,11 @@ TEST_F(Identification, CapabilityListIsRead) {
   EXPECT_EQ(TraceArray,
             (std::vector<std::string>{
                 "     Open:pty-gps", "     Sent:10FE00021003",
-                "Received:" + Hex_String(UnstuffedFrame(6, Bytes({254, 0}))),
-                "Received:" + Hex_String(UnstuffedFrame(
+                "Received:" + Hex_String(PlainFrame(6, Bytes({254, 0}))),
+                "Received:" + Hex_String(PlainFrame(
                                   255, le16(0x0107) + le16(0x0190) + std::string("ABCDEF\0second\0\0", 15))),
                 "     Sent:100602FF00F91003",
-                "Received:" + Hex_String(UnstuffedFrame(
+                "Received:" + Hex_String(PlainFrame(
                                   253, Bytes({'P', 0, 0, 'L', 1, 0, 'A', 10, 0, 'D', 108, 0, 'A', 0xE8, 3}))),
                 "    Close:pty-gps"}));
 }
@@ -160,7 +161,7 @@ TEST_F(Identification, DescriptionEdges) {
   };
   for (const Case& c : cases) {
     GPSDescription = "kept";
-    test::ScriptedPeer peer(*line, {ack(254) + Frame(255, c.data), protocolArray({{'L', 1}})});
+    test::ScriptedPeer peer(*line, {ack(254) + EncodeFrame(255, c.data), protocolArray({{'L', 1}})});
     EXPECT_FALSE(Initialize_GPS());
     EXPECT_EQ(GPSDescription, c.description);
   }
@@ -178,11 +179,11 @@ TEST_F(Identification, FailuresOnTheLine) {
   const std::vector<FailureCase> cases = {
       {"silence", {}, "The GPS is not communicating with your computer.", {kRequest, kRequest}},
       {"another frame than an Ack",
-       {Frame(255, "abcd"), Frame(255, "abcd")},
+       {EncodeFrame(255, "abcd"), EncodeFrame(255, "abcd")},
        "An invalid response was received from the GPS.",
        {kRequest, kRequest}},
       {"a frame without data that is no Ack",
-       {Frame(99, ""), Frame(99, "")},
+       {EncodeFrame(99, ""), EncodeFrame(99, "")},
        "The GPS is not responding to commands from your computer.",
        {kRequest, kRequest}},
       {"Ack of another packet",
@@ -190,7 +191,7 @@ TEST_F(Identification, FailuresOnTheLine) {
        "An invalid Ack packet was received from GPS.",
        {kRequest, kRequest}},
       {"Ack without data",
-       {Frame(6, ""), Frame(6, "")},
+       {EncodeFrame(6, ""), EncodeFrame(6, "")},
        "An invalid Ack packet was received from GPS.",
        {kRequest, kRequest}},
       {"no Product Data",
@@ -198,15 +199,15 @@ TEST_F(Identification, FailuresOnTheLine) {
        "An invalid Product Data packet was received from GPS.",
        {kRequest, kRequest}},
       {"Product Data too short",
-       {ack(254) + Frame(255, "abc"), ack(254) + Frame(255, "abc")},
+       {ack(254) + EncodeFrame(255, "abc"), ack(254) + EncodeFrame(255, "abc")},
        "An invalid Product Data packet was received from GPS.",
        {kRequest, kRequest}},
       {"another packet than the Protocol Array",
-       {ack(254) + pd, Frame(99, "z"), Frame(99, "z")},
+       {ack(254) + pd, EncodeFrame(99, "z"), EncodeFrame(99, "z")},
        "An invalid packet was received from the GPS.",
        {kRequest, sentAck(255), kNak}},
       {"capability data of 7 bytes",
-       {ack(254) + pd, Frame(253, Bytes({'L', 1, 0, 'A', 10, 0, 'D'}))},
+       {ack(254) + pd, EncodeFrame(253, Bytes({'L', 1, 0, 'A', 10, 0, 'D'}))},
        "The A001 Protocol Capability data length is invalid.",
        {kRequest, sentAck(255)}},
       {"tag that is no letter",

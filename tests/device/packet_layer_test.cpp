@@ -11,13 +11,14 @@
 #include "platform/serial.h"
 #include "platform/ticks.h"
 #include "shell/window1.h"
+#include "sim/frames.h"
 
 namespace vesk {
 namespace {
 
 using test::Bytes;
-using test::Frame;
-using test::UnstuffedFrame;
+using sim::EncodeFrame;
+using sim::PlainFrame;
 
 class PacketLayer : public test::DeviceTest {
  protected:
@@ -56,7 +57,9 @@ TEST_F(PacketLayer, LiteralFramesAreBuiltSentAndReceived) {
     EXPECT_EQ(Hex_String(Packet), Hex_String(f.onLine));
     EXPECT_EQ(PacketID, f.id);
     EXPECT_EQ(DataLength, static_cast<int32_t>(f.data.size()));
-    EXPECT_EQ(Frame(f.id, f.data), f.onLine);  // the test's own framing agrees
+    // The tests' own framing agrees.
+    EXPECT_EQ(EncodeFrame(f.id, f.data), f.onLine);
+    EXPECT_EQ(PlainFrame(f.id, f.data), f.unstuffed);
 
     DataReceivedFlag = true;  // the wait ends at once; only the write is looked at
     Send_Packet();
@@ -86,60 +89,60 @@ struct Arrival {
 };
 
 TEST_F(PacketLayer, ArrivalPatterns) {
-  const std::string ack = Frame(6, Bytes({254, 0}));
-  const std::string records = Frame(27, Bytes({0x10, 0x00}));     // a stuffed data byte
-  const std::string checksum16 = Frame(27, Bytes({0xD3, 0x00}));  // a stuffed checksum
-  const std::string sixteens = Frame(35, Bytes({0x10, 0x10}));    // four 16 on the line
-  const std::string dleEtxInData = Frame(27, Bytes({0x10, 0x10, 0x10, 0x03}));
-  const std::string wpt = Frame(35, std::string(40, 'W') + Bytes({0x10}) + std::string(10, 'Z'));
+  const std::string ack = EncodeFrame(6, Bytes({254, 0}));
+  const std::string records = EncodeFrame(27, Bytes({0x10, 0x00}));     // a stuffed data byte
+  const std::string checksum16 = EncodeFrame(27, Bytes({0xD3, 0x00}));  // a stuffed checksum
+  const std::string sixteens = EncodeFrame(35, Bytes({0x10, 0x10}));    // four 16 on the line
+  const std::string dleEtxInData = EncodeFrame(27, Bytes({0x10, 0x10, 0x10, 0x03}));
+  const std::string wpt = EncodeFrame(35, std::string(40, 'W') + Bytes({0x10}) + std::string(10, 'Z'));
   auto cut = [](const std::string& s, std::size_t from, std::size_t n = std::string::npos) {
     return s.substr(from, n);
   };
   const std::vector<Arrival> cases = {
-      {"whole frame", {ack}, {true}, {UnstuffedFrame(6, Bytes({254, 0}))}},
+      {"whole frame", {ack}, {true}, {PlainFrame(6, Bytes({254, 0}))}},
       {"in four pieces",
        {cut(wpt, 0, 3), cut(wpt, 3, 40), cut(wpt, 43, 9), cut(wpt, 52)},
        {false, false, false, true},
-       {UnstuffedFrame(35, std::string(40, 'W') + Bytes({0x10}) + std::string(10, 'Z'))}},
+       {PlainFrame(35, std::string(40, 'W') + Bytes({0x10}) + std::string(10, 'Z'))}},
       {"split inside a stuffed pair",
        {cut(records, 0, 4), cut(records, 4)},
        {false, true},
-       {UnstuffedFrame(27, Bytes({0x10, 0x00}))}},
+       {PlainFrame(27, Bytes({0x10, 0x00}))}},
       {"stuffed checksum split before its twin",
        {cut(checksum16, 0, 6), cut(checksum16, 6)},
        {false, true},
-       {UnstuffedFrame(27, Bytes({0xD3, 0x00}))}},
+       {PlainFrame(27, Bytes({0xD3, 0x00}))}},
       {"stuffed checksum split before DLE ETX",
        {cut(checksum16, 0, 7), cut(checksum16, 7)},
        {false, true},
-       {UnstuffedFrame(27, Bytes({0xD3, 0x00}))}},
+       {PlainFrame(27, Bytes({0xD3, 0x00}))}},
       {"closing DLE and ETX apart",
        {cut(checksum16, 0, 8), cut(checksum16, 8)},
        {false, true},
-       {UnstuffedFrame(27, Bytes({0xD3, 0x00}))}},
+       {PlainFrame(27, Bytes({0xD3, 0x00}))}},
       {"16 16 in data, three 16 in the first read",
        {cut(sixteens, 0, 6), cut(sixteens, 6)},
        {false, true},
-       {UnstuffedFrame(35, Bytes({0x10, 0x10}))}},
+       {PlainFrame(35, Bytes({0x10, 0x10}))}},
       // Ends with 16 3 and is long enough, but the 3 is data behind a stuffed 16.
       {"read ending in data 16 then 3",
        {cut(dleEtxInData, 0, 10), cut(dleEtxInData, 10)},
        {false, true},
-       {UnstuffedFrame(27, Bytes({0x10, 0x10, 0x10, 0x03}))}},
+       {PlainFrame(27, Bytes({0x10, 0x10, 0x10, 0x03}))}},
       {"two frames at once",
        {ack + records},
        {true},
-       {UnstuffedFrame(6, Bytes({254, 0})), UnstuffedFrame(27, Bytes({0x10, 0x00}))}},
+       {PlainFrame(6, Bytes({254, 0})), PlainFrame(27, Bytes({0x10, 0x00}))}},
       // A whole frame is there to be taken at once, whatever follows it.
       {"end of one frame with the start of the next",
        {cut(ack, 0, 6), cut(ack, 6) + cut(sixteens, 0, 5), cut(sixteens, 5)},
        {false, true, true},
-       {UnstuffedFrame(6, Bytes({254, 0})), UnstuffedFrame(35, Bytes({0x10, 0x10}))}},
-      {"noise before a frame", {"\xFF\x00garbage" + ack}, {true}, {UnstuffedFrame(6, Bytes({254, 0}))}},
+       {PlainFrame(6, Bytes({254, 0})), PlainFrame(35, Bytes({0x10, 0x10}))}},
+      {"noise before a frame", {"\xFF\x00garbage" + ack}, {true}, {PlainFrame(6, Bytes({254, 0}))}},
       {"no DLE ETX where the size ends the frame",
        {Bytes({0x10, 0x06, 0x02, 0xFE, 0x00, 0xFA, 0x55, 0x03}), ack},
        {false, true},
-       {UnstuffedFrame(6, Bytes({254, 0}))}},
+       {PlainFrame(6, Bytes({254, 0}))}},
   };
   for (const Arrival& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,9 +167,9 @@ TEST_F(PacketLayer, ArrivalPatterns) {
 // the bytes into reads: the Ack and the packet behind it are taken whole.
 TEST_F(PacketLayer, BrokenFrameBeforeTheReplyInEveryCut) {
   const std::string productData = Bytes({7, 1, 0x90, 1}) + "Trail Unit" + std::string(1, '\0');
-  const std::string onLine = "\x10\x41\x05junk" + Frame(6, Bytes({254, 0})) + Frame(255, productData);
-  const std::vector<std::string> expected = {UnstuffedFrame(6, Bytes({254, 0})),
-                                             UnstuffedFrame(255, productData)};
+  const std::string onLine = "\x10\x41\x05junk" + EncodeFrame(6, Bytes({254, 0})) + EncodeFrame(255, productData);
+  const std::vector<std::string> expected = {PlainFrame(6, Bytes({254, 0})),
+                                             PlainFrame(255, productData)};
   for (std::size_t a = 0; a <= onLine.size(); ++a) {
     for (std::size_t b = a; b <= onLine.size(); ++b) {
       SCOPED_TRACE(std::to_string(a) + "," + std::to_string(b));
@@ -187,8 +190,8 @@ TEST_F(PacketLayer, BrokenFrameBeforeTheReplyInEveryCut) {
 // in InBuffer until its last bytes come, and is then taken without being
 // de-stuffed twice.
 TEST_F(PacketLayer, FrameTakenWhileTheNextIsArriving) {
-  const std::string ack = Frame(6, Bytes({254, 0}));
-  const std::string sixteens = Frame(35, Bytes({0x10, 0x10}));
+  const std::string ack = EncodeFrame(6, Bytes({254, 0}));
+  const std::string sixteens = EncodeFrame(35, Bytes({0x10, 0x10}));
   Arrive(ack);
   Arrive(sixteens.substr(0, 6));  // 10 23 02 10 10 10: one data 16 so far, its twin pending
   EXPECT_TRUE(Receive_Packet(6));
@@ -197,12 +200,12 @@ TEST_F(PacketLayer, FrameTakenWhileTheNextIsArriving) {
   Arrive(sixteens.substr(6));
   EXPECT_TRUE(DataReceivedFlag);
   EXPECT_TRUE(Receive_Packet(35));
-  EXPECT_EQ(Hex_String(Packet), Hex_String(UnstuffedFrame(35, Bytes({0x10, 0x10}))));
+  EXPECT_EQ(Hex_String(Packet), Hex_String(PlainFrame(35, Bytes({0x10, 0x10}))));
   EXPECT_FALSE(DataReceivedFlag);
 }
 
 TEST_F(PacketLayer, ReceivePacketCases) {
-  const std::string ack = UnstuffedFrame(6, Bytes({254, 0}));
+  const std::string ack = PlainFrame(6, Bytes({254, 0}));
   // Flag down: nothing happens, even with a whole frame in the buffer.
   InBuffer = ack;
   DataReceivedFlag = false;
@@ -226,17 +229,17 @@ TEST_F(PacketLayer, ReceivePacketCases) {
   EXPECT_EQ(LastReceiveOutcome(), ReceiveOutcome::NothingTaken);
 
   // Any id.
-  InBuffer = UnstuffedFrame(200, "abc");
+  InBuffer = PlainFrame(200, "abc");
   EXPECT_TRUE(Receive_Packet(-1));
   EXPECT_EQ(PacketID, 200);
   EXPECT_FALSE(DataReceivedFlag);
 
   // Another id: consumed, traced, false, no message.
   TraceFlag = true;
-  InBuffer = ack + UnstuffedFrame(255, "x");
+  InBuffer = ack + PlainFrame(255, "x");
   DataReceivedFlag = true;
   EXPECT_FALSE(Receive_Packet(255));
-  EXPECT_EQ(InBuffer, UnstuffedFrame(255, "x"));
+  EXPECT_EQ(InBuffer, PlainFrame(255, "x"));
   EXPECT_TRUE(DataReceivedFlag);
   EXPECT_EQ(LastReceiveOutcome(), ReceiveOutcome::Taken);
   ASSERT_EQ(TraceArray.size(), 1u);
@@ -244,7 +247,7 @@ TEST_F(PacketLayer, ReceivePacketCases) {
   EXPECT_TRUE(presenter.Messages.empty());
 
   // Wrong checksum: consumed, reported once, false even for the right id.
-  std::string bad = UnstuffedFrame(255, "x");
+  std::string bad = PlainFrame(255, "x");
   bad[4] = static_cast<char>(bad[4] + 1);
   InBuffer = bad;
   EXPECT_FALSE(Receive_Packet(255));
@@ -257,12 +260,12 @@ TEST_F(PacketLayer, ReceivePacketCases) {
 }
 
 TEST_F(PacketLayer, SendPacketWaitsForAFrameEnd) {
-  test::ScriptedPeer peer(*line, {Frame(6, Bytes({254, 0}))});
+  test::ScriptedPeer peer(*line, {EncodeFrame(6, Bytes({254, 0}))});
   Format_Packet(254, "");
   Send_Packet();
   EXPECT_TRUE(DataReceivedFlag);
   EXPECT_TRUE(Receive_Packet(6));
-  EXPECT_EQ(peer.Frames(), std::vector<std::string>{UnstuffedFrame(254, "")});
+  EXPECT_EQ(peer.Frames(), std::vector<std::string>{PlainFrame(254, "")});
 
   // Silence: the whole wait passes and the flag stays down.
   const int32_t before = Ticks();
@@ -272,7 +275,7 @@ TEST_F(PacketLayer, SendPacketWaitsForAFrameEnd) {
 }
 
 TEST_F(PacketLayer, SendPacketWithTheFlagUpDoesNotPoll) {
-  const std::string waiting = Frame(6, Bytes({254, 0}));
+  const std::string waiting = EncodeFrame(6, Bytes({254, 0}));
   line->Write(waiting);
   line->WaitUntilQueued(waiting.size());
   InBuffer = "x";
@@ -288,7 +291,7 @@ TEST_F(PacketLayer, SendPacketWithTheFlagUpDoesNotPoll) {
 // on the line; the rest must still be taken, also when that time is longer
 // than what is left of the wait.
 TEST_F(PacketLayer, FrameArrivingInPiecesIsTakenWithinTheWait) {
-  const std::string frame = Frame(35, std::string(200, 'A'));
+  const std::string frame = EncodeFrame(35, std::string(200, 'A'));
   for (int32_t limit : {120, 3}) {  // ticks: longer and shorter than the rest's time at 9600 baud
     SCOPED_TRACE(limit);
     InBuffer.clear();
@@ -309,7 +312,7 @@ TEST_F(PacketLayer, TraceLinesOnlyWhileTraceFlagIsSet) {
     SCOPED_TRACE(tracing);
     TraceFlag = tracing;
     TraceArray.clear();
-    test::ScriptedPeer peer(*line, {Frame(6, Bytes({0x10, 0}))});
+    test::ScriptedPeer peer(*line, {EncodeFrame(6, Bytes({0x10, 0}))});
     Format_Packet(27, Bytes({0x10, 0x00}));
     Send_Packet();
     EXPECT_TRUE(Receive_Packet(6));

@@ -9,8 +9,9 @@
 
 #include <stdexcept>
 
-#include "documents/preference_state.h"
+#include "sim/frames.h"
 #include "platform/serial.h"
+#include "support/plugged_receiver.h"
 
 namespace vesk::test {
 
@@ -22,10 +23,7 @@ PtyLine::PtyLine(const std::string& name) : name_(name) {
   cfmakeraw(&settings);
   tcsetattr(slave_, TCSANOW, &settings);
   path_ = ttyname(slave_);
-  ClearTestSerialPorts();
-  HideSystemSerialPorts(true);
-  AddTestSerialPort(name_, path_);
-  PreferencePort = 0;
+  UseOnlySerialPort(path_, name_);
 }
 
 PtyLine::~PtyLine() {
@@ -72,22 +70,6 @@ std::string Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-std::string UnstuffedFrame(int id, const std::string& data) {
-  int sum = id + static_cast<int>(data.size());
-  for (char c : data) sum += static_cast<unsigned char>(c);
-  return Bytes({16, id, static_cast<int>(data.size())}) + data + Bytes({(256 - sum % 256) % 256, 16, 3});
-}
-
-std::string Frame(int id, const std::string& data) {
-  const std::string plain = UnstuffedFrame(id, data);
-  std::string line = plain.substr(0, 2);
-  for (std::size_t i = 2; i + 2 < plain.size(); ++i) {
-    line += plain[i];
-    if (plain[i] == 16) line += plain[i];
-  }
-  return line + plain.substr(plain.size() - 2);
-}
-
 ScriptedPeer::ScriptedPeer(const PtyLine& line, Responder responder)
     : line_(line), responder_(std::move(responder)), thread_([this] { run(); }) {}
 
@@ -108,33 +90,12 @@ std::vector<std::string> ScriptedPeer::Frames() const {
 }
 
 void ScriptedPeer::run() {
-  std::string pending;
+  sim::FrameParser parser;
   int index = 0;
   while (!stop_) {
-    pending += line_.Read(20);
-    for (;;) {
-      const std::size_t start = pending.find('\x10');
-      if (start == std::string::npos) {
-        pending.clear();
-        break;
-      }
-      pending.erase(0, start);
-      // Unstuff from the size byte on until the DLE ETX that ends the frame.
-      std::string frame = pending.substr(0, 2);
-      std::size_t i = 2;
-      bool whole = false;
-      while (i + 1 < pending.size()) {
-        if (pending[i] == 16 && pending[i + 1] == 3) {
-          frame += pending.substr(i, 2);
-          whole = true;
-          i += 2;
-          break;
-        }
-        frame += pending[i];
-        i += pending[i] == 16 && pending[i + 1] == 16 ? 2 : 1;
-      }
-      if (!whole || pending.size() < 2) break;
-      pending.erase(0, i);
+    for (const sim::Frame& parsed : parser.Feed(line_.Read(20))) {
+      // A wrong checksum stays wrong, so such a frame never equals the right one.
+      const std::string frame = sim::PlainFrame(parsed.id, parsed.data, parsed.checksum_ok ? 0 : 1);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         frames_.push_back(frame);

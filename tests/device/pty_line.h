@@ -41,15 +41,11 @@ class PtyLine {
 
 // The bytes of a list of values 0 to 255.
 std::string Bytes(std::initializer_list<int> values);
-// A frame as it goes on the line (stuffed), built independently of the
-// program's own framing.
-std::string Frame(int id, const std::string& data);
-// The same frame before stuffing.
-std::string UnstuffedFrame(int id, const std::string& data);
 
 // A receiver on the master end, on its own thread: each whole frame that the
-// program writes is recorded (unstuffed) and answered with what the responder
-// returns for it (nothing: silence).
+// program writes is recorded (unstuffed, as sim::PlainFrame gives it) and
+// answered with what the responder returns for it (nothing: silence). Frames
+// for it are built with sim::EncodeFrame.
 class ScriptedPeer {
  public:
   // index counts the program's frames from 0; frame is unstuffed.

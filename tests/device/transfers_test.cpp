@@ -30,6 +30,8 @@
 #include "records/default_records.h"
 #include "records/module_state.h"
 #include "records/record_layouts.h"
+#include "support/plugged_receiver.h"
+#include "support/program_state.h"
 #include "support/record_fixture.h"
 #include "shell/app.h"
 #include "shell/menu_bar.h"
@@ -61,28 +63,21 @@ std::string commandKey(sim::Command c) { return c == sim::Command::A010 ? "A010"
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Empty_InBuffer();
-    RetryFlag = false;
-    TraceFlag = false;
-    TraceArray.clear();
-    SetReplyWaitBase(12);
-    PreferenceWaitTime = 3;
+    test::ResetProgramState();
+    test::UseTestReplyWaits();
     test::StartEmptyDocument();
     Window1().RadioButton3->setChecked(true);
   }
 
   void TearDown() override {
-    Window1().Serial1.Close();
-    if (gps) gps->Stop();
-    ClearTestSerialPorts();
-    SetReplyWaitBase(300);
+    gps.Stop();
+    ResetPacketLayer();
     SetApplicationCursor(MouseCursor::Standard);
   }
 
   // A receiver of these types holding these records, on the chosen port.
   void StartReceiver(const Types& s, std::vector<std::string> waypoints = {},
                      std::vector<RouteItem> routes = {}, std::vector<sim::Fault> faults = {}) {
-    if (gps) gps->Stop();
     sim::ReceiverConfig cfg;
     cfg.protocols = sim::StandardProtocols(s.wpt, s.hdr, s.rp, linkKey(s.link), commandKey(s.command));
     cfg.link = s.link;
@@ -94,12 +89,7 @@ class TransferTest : public ::testing::Test {
   }
 
   void StartConfigured(const sim::ReceiverConfig& cfg) {
-    if (gps) gps->Stop();
-    gps = std::make_unique<sim::SimulatedReceiver>(cfg);
-    ASSERT_TRUE(gps->Start());
-    ClearTestSerialPorts();
-    AddTestSerialPort("sim", gps->SlavePath());
-    PreferencePort = SerialPortCount() - 1;
+    gps.Plug(cfg);
     presenter.Messages.clear();
   }
 
@@ -145,7 +135,7 @@ class TransferTest : public ::testing::Test {
     EXPECT_EQ(Window1().ProgressBar1->maximum(), maximum);
   }
 
-  std::unique_ptr<sim::SimulatedReceiver> gps;
+  test::PluggedReceiver gps;
   test::DevicePresenter presenter;  // notes the cursor at each message
 };
 
@@ -680,10 +670,7 @@ TEST_F(TransferTest, UploadSelectsTheDocumentsTypesAgainAfterAReceiverWithSevera
 TEST_F(TransferTest, ReceiverWithoutKnownRecordTypesIsRefused) {
   sim::ReceiverConfig cfg;
   cfg.protocols = {"P000", "L001", "A010", "A100", "A200", "D999"};
-  gps = std::make_unique<sim::SimulatedReceiver>(cfg);
-  ASSERT_TRUE(gps->Start());
-  AddTestSerialPort("sim", gps->SlavePath());
-  PreferencePort = SerialPortCount() - 1;
+  StartConfigured(cfg);
   EXPECT_TRUE(Receive_Waypoints());
   ASSERT_EQ(presenter.Messages.size(), 1u);
   EXPECT_NE(presenter.Messages[0].Message.find("waypoint record type"), std::string::npos);

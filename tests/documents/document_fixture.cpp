@@ -11,15 +11,14 @@
 #include "records/default_records.h"
 #include "records/record_layouts.h"
 #include "shell/window1.h"
+#include "support/program_state.h"
 #include "support/record_fixture.h"
 
 namespace vesk::test {
 
 void DocumentTest::SetUp() {
-  DestroyWindow1();
+  ResetProgramState();
   StartEmptyDocument();
-  StatusText.clear();
-  RecentFileArray.clear();
   PreferenceDocumentFolder = Folder();
   PreferenceUnits = "Metric";
   PreferencePositionFormat = "Degrees";

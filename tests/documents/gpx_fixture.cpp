@@ -15,6 +15,7 @@
 #include "records/module_state.h"
 #include "records/record_fields.h"
 #include "shell/window1.h"
+#include "support/program_state.h"
 
 namespace vesk::test {
 
@@ -138,6 +139,7 @@ std::string Lines(const std::string& text) {
 }
 
 void GpxTest::SetUp() {
+  ResetProgramState();
   RecordTest::SetUp();
   ASSERT_TRUE(dir.isValid());
   folder_ = dir.path().toStdString() + "/";

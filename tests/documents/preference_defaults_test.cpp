@@ -15,7 +15,10 @@ using test::Preferences;
 
 class PreferenceDefaultsTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetScreenAreaForTesting(ScreenArea{0, 22, 1440, 878}); }
+  void SetUp() override {
+    ResetPreferenceState();
+    SetScreenAreaForTesting(ScreenArea{0, 22, 1440, 878});
+  }
   void TearDown() override { SetScreenAreaForTesting(std::nullopt); }
   test::PreferenceFolder folder;
 };

@@ -50,7 +50,10 @@ std::string PropertyList(const std::string& pairs) {
 
 class PreferenceFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetScreenAreaForTesting(ScreenArea{0, 22, 1440, 878}); }
+  void SetUp() override {
+    ResetPreferenceState();
+    SetScreenAreaForTesting(ScreenArea{0, 22, 1440, 878});
+  }
   void TearDown() override { SetScreenAreaForTesting(std::nullopt); }
 
   std::string File() const { return folder.File(kPreferenceFileName); }
@@ -439,9 +442,7 @@ TEST_F(PreferenceFileTest, APreferencesFolderThatCannotBeHadIsReported) {
 }
 
 TEST_F(PreferenceFileTest, NothingIsWrittenBeforeTheGlobalsAreFilled) {
-  // Only a process that has never set the defaults shows this; here the
-  // test records that saving depends on it.
-  if (Preference_Defaults_Set()) GTEST_SKIP() << "defaults were set by an earlier test";
+  ASSERT_FALSE(Preference_Defaults_Set());
   Save_Preferences();
   EXPECT_FALSE(fs::exists(File()));
 }

@@ -5,13 +5,14 @@
 #include "documents/preference_state.h"
 #include "shell/menu_bar.h"
 #include "shell/window1.h"
+#include "support/program_state.h"
 
 namespace vesk {
 namespace {
 
 class RecentFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { RecentFileArray.clear(); }
+  void SetUp() override { test::ResetProgramState(); }
   void TearDown() override {
     RecentFileArray.clear();
     DestroyWindow1();

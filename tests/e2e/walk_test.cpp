@@ -18,7 +18,6 @@
 #include <map>
 #include <sstream>
 
-#include "device/device_fixture.h"
 #include "device/link_state.h"
 #include "device/packet_layer.h"
 #include "documents/preference_defaults.h"
@@ -41,7 +40,9 @@
 #include "shell/start_order.h"
 #include "shell/window1.h"
 #include "sim/simulated_receiver.h"
+#include "support/plugged_receiver.h"
 #include "support/preference_folder.h"
+#include "support/program_state.h"
 #include "support/queued_input.h"
 #include "support/scripted_presenter.h"
 
@@ -138,18 +139,18 @@ struct OnShow : QObject {
 class WalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    test::ResetProgramState();
     fs::create_directories(Home());
     SetResourcesFolderForTesting(pictures.Path());
+    // The program reads its own wait time from its preference file.
     SetReplyWaitBase(test::kTestReplyWaitBase);
   }
 
   void TearDown() override {
     SetKeyboardModifiersSource({});
     SetDebugReportClockForTesting({});
-    if (gps) gps->Stop();
-    ClearTestSerialPorts();
-    HideSystemSerialPorts(false);
-    SetReplyWaitBase(300);
+    gps.Stop();
+    ResetPacketLayer();
     SetResourcesFolderForTesting(std::nullopt);
   }
 
@@ -158,9 +159,7 @@ class WalkTest : public ::testing::Test {
 
   // The receiver on the second of two ports; the first leads nowhere.
   void Plug(sim::ReceiverConfig cfg) {
-    if (gps) gps->Stop();
-    gps = std::make_unique<sim::SimulatedReceiver>(std::move(cfg));
-    ASSERT_TRUE(gps->Start());
+    gps.Start(std::move(cfg));
     ClearTestSerialPorts();
     HideSystemSerialPorts(true);
     AddTestSerialPort("Bluetooth", home.Root() + "/no-such-port");
@@ -254,7 +253,7 @@ class WalkTest : public ::testing::Test {
   test::PreferenceFolder home;
   test::PictureFolder pictures;
   test::ScriptedPresenter presenter;
-  std::unique_ptr<sim::SimulatedReceiver> gps;
+  test::PluggedReceiver gps;
 };
 
 TEST_F(WalkTest, FirstAndSecondStart) {

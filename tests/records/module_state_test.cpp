@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "device/link_state.h"
+#include "documents/preference_defaults.h"
 #include "documents/preference_state.h"
 
 namespace vesk {
 namespace {
 
-// Each test runs in a process of its own, so this sees the state before
-// anything has run.
-TEST(ModuleState, StartsEmptyBeforeAnythingRuns) {
+void ExpectStateBeforeAnythingRuns() {
   EXPECT_TRUE(WaypointArray.empty());
   EXPECT_TRUE(WorkArray1.empty());
   EXPECT_EQ(RouteArray.RowCount(), 0);
@@ -39,6 +38,39 @@ TEST(ModuleState, StartsEmptyBeforeAnythingRuns) {
   EXPECT_TRUE(CR.empty());
   EXPECT_TRUE(InBuffer.empty());
   EXPECT_EQ(Pid_Records, 0);
+  EXPECT_TRUE(PreferenceDocumentFolder.empty());
+  EXPECT_EQ(PreferenceWaitTime, 0);
+  EXPECT_FALSE(Preference_Defaults_Set());
+}
+
+// Run alone (as ctest runs it) this sees the state of a new process; in one
+// process with the others it sees what their resets left.
+TEST(ModuleState, StartsEmptyBeforeAnythingRuns) { ExpectStateBeforeAnythingRuns(); }
+
+// The resets that tests start from give back the state of a new process.
+TEST(ModuleState, TheResetsGiveBackTheStateBeforeAnythingRuns) {
+  WaypointArray = {"W"};
+  RouteArray.AppendRow("H", "");
+  WorkArray2.AppendRow("", "P");
+  WaypointCount = RouteCount = RouteRecordCount = 1;
+  VeskVersionMajor = VeskVersionMinor = VeskVersionRevision = 1;
+  WaypointRecordType = RouteRecordType = RouteLinkRecordType = WaypointArrayRecordType = "D108";
+  Wpt_Type_Position = 25;
+  Wpt_Type_Name_Flag = ChangeFlag = TraceFlag = true;
+  ProtocolTable = std::make_unique<ProtocolDictionary>();
+  TemplateTable = std::make_unique<TemplateDictionary>();
+  D108ClassTable = std::make_unique<ClassDictionary>();
+  M = std::make_unique<MemoryBlock>(4);
+  CR = "\r";
+  InBuffer = "\x10";
+  TraceArray = {"line"};
+  Pid_Records = 27;
+  Set_Preference_Defaults();
+  RecentFileArray = {"/a.Vesk"};
+  ResetModuleState();
+  ResetLinkState();
+  ResetPreferenceState();
+  ExpectStateBeforeAnythingRuns();
 }
 
 }  // namespace

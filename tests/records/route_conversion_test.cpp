@@ -40,7 +40,7 @@ class RouteConversionTest : public RecordTest {
   // into WorkArray1 (here D108 into D108).
   void Prepare(const std::string& headerFrom, const std::string& headerTo, const std::string& protocolFrom,
                const std::string& protocolTo, std::vector<RouteRow> rows, bool linkKnown = true) {
-    ResetRecordState();
+    RecordTest::SetUp();
     RouteArray.Rows = std::move(rows);
     RouteArrayRecordType = RouteRecordTypeFrom = headerFrom;
     RouteRecordTypeTo = headerTo;

@@ -18,6 +18,7 @@
 #include "shell/menu_bar.h"
 #include "shell/window1.h"
 #include "support/scripted_presenter.h"
+#include "support/program_state.h"
 
 namespace vesk::test {
 namespace {
@@ -25,8 +26,7 @@ namespace {
 class AppCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RecentFileArray.clear();
-    ChangeFlag = false;
+    ResetProgramState();
     Window1().RadioButton1->setChecked(true);
   }
   void TearDown() override {

@@ -24,6 +24,7 @@
 #include "support/preference_folder.h"
 #include "support/record_fixture.h"
 #include "support/scripted_presenter.h"
+#include "support/program_state.h"
 
 namespace vesk::test {
 namespace {
@@ -31,6 +32,7 @@ namespace {
 class PreferencesWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetProgramState();
     Set_Preference_Defaults();
     PreferencePositionFormat = "Minutes";
     PreferencePlusMinus = true;
@@ -153,6 +155,7 @@ TEST_F(PreferencesWindowTest, OpensWhereItWasMovedAndDisablesOpenRecentInFront) 
 class PreferencesStatusLineTest : public RecordTest {
  protected:
   void SetUp() override {
+    ResetProgramState();
     RecordTest::SetUp();
     Set_Preference_Defaults();
     PreferencePositionFormat = "Degrees";

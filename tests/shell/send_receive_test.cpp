@@ -18,6 +18,7 @@
 #include "records/module_state.h"
 #include "shell_fixture.h"
 #include "sim/simulated_receiver.h"
+#include "support/plugged_receiver.h"
 #include "support/record_fixture.h"
 #include "support/scripted_presenter.h"
 
@@ -32,10 +33,8 @@ class SendReceiveTest : public test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    SetReplyWaitBase(12);
-    PreferenceWaitTime = 3;
+    test::UseTestReplyWaits();
     test::StartEmptyDocument();
-    StatusText.clear();
     PreferenceDocumentFolder = folder.path().toStdString();
     PreferenceUnits = "Metric";
     PreferencePositionFormat = "Degrees";
@@ -45,9 +44,8 @@ class SendReceiveTest : public test::ShellTest {
   }
 
   void TearDown() override {
-    Window1().Serial1.Close();
-    if (gps) gps->Stop();
-    SetReplyWaitBase(300);
+    gps.Stop();
+    ResetPacketLayer();
     ShellTest::TearDown();
   }
 
@@ -59,10 +57,7 @@ class SendReceiveTest : public test::ShellTest {
     cfg.waypoints = std::move(waypoints);
     cfg.routes = std::move(routes);
     cfg.faults = std::move(faults);
-    gps = std::make_unique<sim::SimulatedReceiver>(cfg);
-    ASSERT_TRUE(gps->Start());
-    AddTestSerialPort("sim", gps->SlavePath());
-    PreferencePort = SerialPortCount() - 1;
+    gps.Plug(std::move(cfg));
   }
 
   static void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
@@ -76,7 +71,7 @@ class SendReceiveTest : public test::ShellTest {
 
   QTemporaryDir folder;
   test::ScriptedPresenter presenter;
-  std::unique_ptr<sim::SimulatedReceiver> gps;
+  test::PluggedReceiver gps;
   const std::vector<std::string> waypoints = sim::MakeWaypoints(3, "D108");
   const std::vector<RouteItem> routes = sim::MakeRoutes(3, 2, "D108", "D202", "A201");
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up of the shell tests: a resource folder with known pictures, and
-// the module's shell globals put back to their start values.
+// Shared set-up of the shell tests: the program's state as a new process has
+// it, and a resource folder with known pictures.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -14,6 +14,7 @@
 #include "shell/menu_bar.h"
 #include "shell/pictures.h"
 #include "shell/window1.h"
+#include "support/program_state.h"
 
 namespace vesk::test {
 
@@ -58,11 +59,8 @@ struct PictureFolder {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DestroyWindow1();
-    ForgetPictures();
+    ResetProgramState();
     SetResourcesFolderForTesting(pictures.Path());
-    ClearTestSerialPorts();
-    PreferencePort = 0;
   }
 
   void TearDown() override {

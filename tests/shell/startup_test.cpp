@@ -1,5 +1,7 @@
 #include <QGuiApplication>
+#include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
@@ -156,7 +158,8 @@ TEST_F(StartupTest, StartOrderMakesTheFileTypeAndTheMainWindow) {
   FileTypes1.Release();
 }
 
-// Last in this file: the start-up's early end asks the application to quit.
+// The start-up's early end asks the application to quit; the next test's
+// reset takes that back.
 TEST_F(StartupTest, AnOlderSystemEndsTheStartBeforeAnythingIsRead) {
   SetSystemVersionForTesting(0x1067);
   App().Event_Open();
@@ -168,6 +171,20 @@ TEST_F(StartupTest, AnOlderSystemEndsTheStartBeforeAnythingIsRead) {
   EXPECT_FALSE(Window1().isVisible());
   // Nothing was read, so nothing is written at the quit.
   EXPECT_FALSE(std::filesystem::exists(folder.Folder()));
+}
+
+// The quit that the early end asks for would make every later event loop
+// return at once; the reset the tests start from takes it back.
+TEST_F(StartupTest, TheResetTakesBackAnEarlyQuit) {
+  SetSystemVersionForTesting(0x1067);
+  App().Event_Open();
+  ASSERT_TRUE(App().Quitting());
+  App().Reset();
+  EXPECT_FALSE(App().Quitting());
+  QEventLoop loop;
+  QTimer::singleShot(10, &loop, [&loop] { loop.exit(7); });
+  EXPECT_EQ(loop.exec(), 7);
+  EXPECT_FALSE(std::filesystem::exists(folder.Folder())) << "the reset's own run of the loop writes nothing";
 }
 
 }  // namespace

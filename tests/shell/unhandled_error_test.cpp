@@ -9,6 +9,7 @@
 #include "records/module_state.h"
 #include "shell/menu_bar.h"
 #include "support/scripted_presenter.h"
+#include "support/program_state.h"
 
 namespace vesk {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 class UnhandledErrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    test::ResetProgramState();
     CR = "\r";
     LF = "\n";
   }

@@ -1,4 +1,4 @@
-// Record builders and readers of the simulated receiver, and its framer.
+// Record builders and readers of the simulated receiver.
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -189,72 +189,6 @@ std::vector<RouteItem> MakeRoutes(int routes, int points, const std::string& wpt
       if (p > 1 && route_protocol == "A201") out.push_back({RouteItem::Kind::Link, MakeRouteLink()});
       const std::string name = "R" + std::to_string(r) + "P" + std::to_string(p);
       out.push_back({RouteItem::Kind::Waypoint, MakeWaypoint(wpt_type, name, 10.0 + r + p * 0.01, 20.0 + p)});
-    }
-  }
-  return out;
-}
-
-std::string EncodeFrame(uint8_t id, const std::string& data, uint8_t checksum_delta) {
-  unsigned sum = id + static_cast<unsigned>(data.size());
-  for (char c : data) sum += static_cast<uint8_t>(c);
-  const auto checksum = static_cast<uint8_t>((256 - (sum & 0xFF)) + checksum_delta);
-  std::string body;
-  body += static_cast<char>(data.size() & 0xFF);
-  body += data;
-  body += static_cast<char>(checksum);
-  std::string out = "\x10";
-  out += static_cast<char>(id);
-  for (char c : body) {
-    out += c;
-    if (c == '\x10') out += c;
-  }
-  out += "\x10\x03";
-  return out;
-}
-
-std::vector<Frame> FrameParser::Feed(const std::string& bytes) {
-  std::vector<Frame> out;
-  for (char ch : bytes) {
-    const auto b = static_cast<uint8_t>(ch);
-    switch (state_) {
-      case State::Idle:
-        if (b == 0x10) state_ = State::Id;
-        break;
-      case State::Id:
-        if (b == 0x10) break;  // DLE DLE outside a frame: still waiting for an id
-        id_ = b;
-        body_.clear();
-        state_ = State::Body;
-        break;
-      case State::Body:
-        if (b == 0x10)
-          state_ = State::BodyDle;
-        else
-          body_ += ch;
-        break;
-      case State::BodyDle:
-        if (b == 0x10) {
-          body_ += ch;
-          state_ = State::Body;
-        } else if (b == 0x03) {
-          state_ = State::Idle;
-          // body: size, data, checksum
-          if (body_.size() >= 2 && static_cast<uint8_t>(body_[0]) == body_.size() - 2) {
-            Frame f;
-            f.id = id_;
-            f.data = body_.substr(1, body_.size() - 2);
-            unsigned sum = id_;
-            for (char c : body_) sum += static_cast<uint8_t>(c);
-            f.checksum_ok = (sum & 0xFF) == 0;
-            out.push_back(std::move(f));
-          }
-        } else {
-          // A lone DLE: the start of another frame whose id is this byte.
-          id_ = b;
-          body_.clear();
-          state_ = State::Body;
-        }
-        break;
     }
   }
   return out;

@@ -6,8 +6,9 @@
 // descriptor open itself, so the line never hangs up between the host's
 // open/close cycles, and it makes the slave raw before anyone opens it.
 //
-// It is written independently of src/device: its own framer and parser, so
-// that it checks the product's packet layer rather than mirroring it.
+// It is written independently of src/device: its framer and parser (frames.h,
+// shared with the tests) check the program's packet layer rather than mirror
+// it.
 //
 // Typical use:
 //
@@ -62,38 +63,9 @@
 #include <tuple>
 #include <vector>
 
+#include "frames.h"
+
 namespace vesk::sim {
-
-// ---------------------------------------------------------------------------
-// Frames
-
-// One packet, unstuffed: id and data. `checksum_ok` is false for a frame the
-// host sent with a wrong checksum (only in ReceivedFrames()).
-struct Frame {
-  uint8_t id = 0;
-  std::string data;
-  bool checksum_ok = true;
-  bool operator==(const Frame&) const = default;
-};
-
-// The bytes of a frame as they go on the line: DLE, id, size, data, checksum,
-// DLE, ETX, with every 16 among size, data and checksum doubled. A non-zero
-// `checksum_delta` is added to the right checksum (to build a wrong one).
-std::string EncodeFrame(uint8_t id, const std::string& data, uint8_t checksum_delta = 0);
-
-// Incremental parser of the host's bytes. Bytes outside a frame are skipped;
-// a DLE followed by anything but DLE or ETX inside a frame starts a new frame.
-class FrameParser {
- public:
-  // Appends bytes and returns the frames completed by them.
-  std::vector<Frame> Feed(const std::string& bytes);
-
- private:
-  enum class State { Idle, Id, Body, BodyDle };
-  State state_ = State::Idle;
-  uint8_t id_ = 0;
-  std::string body_;
-};
 
 // ---------------------------------------------------------------------------
 // Records

@@ -56,92 +56,20 @@ std::string I16(int16_t value) {
   return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
 }
 
-// The record state as it is before anything has run.
-void ResetRecordState() {
-  WaypointRecordType.clear();
-  RouteRecordType.clear();
-  RouteLinkRecordType.clear();
-  RouteTransferProtocol.clear();
-  Wpt_Type_Name = {};
-  Wpt_Type_Name_Flag = {};
-  Wpt_Type_Position = {};
-  Wpt_Type_Comment = {};
-  Wpt_Type_Comment_Flag = {};
-  Wpt_Type_Symbol = {};
-  Wpt_Type_Symbol_Flag = {};
-  Wpt_Type_Elevation = {};
-  Wpt_Type_Elevation_Flag = {};
-  Wpt_Type_Depth = {};
-  Wpt_Type_Class = {};
-  Wpt_Type_State = {};
-  Wpt_Type_Country_Code = {};
-  Wpt_Type_City = {};
-  Wpt_Type_City_Flag = {};
-  Wpt_Type_Facility = {};
-  Wpt_Type_Facility_Flag = {};
-  Wpt_Type_ETE = {};
-  Wpt_Type_Variable_Length_Fields = {};
-  Wpt_Type_Distance = {};
-  Wpt_Type_Display = {};
-  Wpt_Type_Display_And_Color = {};
-  Wpt_Type_Color = {};
-  Wpt_Type_Subclass = {};
-  Wpt_Type_Subclass_Flag = {};
-  Wpt_Type_Attribute = {};
-  Wpt_Type_Data_Packet = {};
-  Wpt_Type_Temperature = {};
-  Wpt_Type_Timestamp = {};
-  Wpt_Type_Category = {};
-  Wpt_Type_Address = {};
-  Wpt_Type_Crossroad = {};
-  Wpt_Type_Link = {};
-  Rte_Hdr_Type_Number = Rte_Hdr_Type_Comment = Rte_Hdr_Type_Name = 0;
-  Rte_Link_Type_Class = Rte_Link_Type_Subclass = Rte_Link_Type_Name = 0;
-  ReleaseClassTables();
-  WaypointArray.clear();
-  WorkArray1.clear();
-  RouteArray.Clear();
-  WorkArray2.Clear();
-  WaypointArrayRecordType.clear();
-  RouteArrayRecordType.clear();
-  RouteArrayTransferProtocol.clear();
-  WaypointRecordTypeFrom.clear();
-  WaypointRecordTypeTo.clear();
-  RouteRecordTypeFrom.clear();
-  RouteRecordTypeTo.clear();
-  RouteFlag = false;
-  WaypointRecord.clear();
-}
-
 void StartEmptyDocument() {
+  ResetModuleState();
   M = std::make_unique<MemoryBlock>(4);
   Initialize_TemplateTable();
   Initialize_ProtocolTable();
-  WaypointArray.clear();
-  WaypointCount = 0;
-  RouteArray.Clear();
-  RouteCount = 0;
-  RouteRecordCount = 0;
-  WorkArray1.clear();
-  WorkArray2.Clear();
-  WaypointArrayRecordType.clear();
-  RouteArrayRecordType.clear();
-  RouteArrayTransferProtocol.clear();
-  ChangeFlag = false;
 }
 
 void RecordTest::SetUp() {
-  ResetRecordState();
+  ResetModuleState();
   M = std::make_unique<MemoryBlock>(4);
   Initialize_TemplateTable();
   MakeProtocolTable({});
 }
 
-void RecordTest::TearDown() {
-  ProtocolTable.reset();
-  TemplateTable.reset();
-  M.reset();
-  ResetRecordState();
-}
+void RecordTest::TearDown() { ResetModuleState(); }
 
 }  // namespace vesk::test

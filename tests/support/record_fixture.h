@@ -32,13 +32,12 @@ void SelectRouteType(const std::string& code);
 std::string F32(float value);
 std::string I16(int16_t value);
 
-// Layouts, class tables, work lists and conversion state back to their start.
-void ResetRecordState();
-
-// As after start-up with no document: the scratch block, the default records
-// and protocol table built, the document and work lists empty and unchanged.
+// As after start-up with no document: the module state back to its start,
+// then the scratch block, the default records and the protocol table built.
 void StartEmptyDocument();
 
+// The module state back to its start, the scratch block, the default records
+// and a protocol table of the record type codes, all false.
 class RecordTest : public ::testing::Test {
  protected:
   void SetUp() override;
