@@ -134,14 +134,23 @@ void writeString(QXmlStreamWriter& w, const char* element, const QString& value)
   w.writeEndElement();
 }
 
-// XML 1.0 has no form for the other control characters (nor for U+FFFE and
-// U+FFFF); a path holding one is left out, as any change would name another file.
-bool xmlCanHold(const QString& text) {
+// The text of a path when the file gives it back unchanged: valid UTF-8 (other
+// bytes would come back as other characters), no character XML 1.0 has no
+// form for (a control character other than tab, LF and CR, U+FFFE, U+FFFF),
+// and not blanks alone, which a reader drops. Any other path is left out:
+// changed, it would name another file.
+std::optional<QString> heldText(const std::string& path) {
+  const QString text = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+  if (text.toUtf8() != QByteArray::fromRawData(path.data(), static_cast<qsizetype>(path.size()))) return std::nullopt;
+  bool blank = true;
   for (QChar c : text) {
     const char16_t u = c.unicode();
-    if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF) return false;
+    const bool xmlBlank = u == ' ' || u == '\t' || u == '\n' || u == '\r';
+    if ((u < 0x20 && !xmlBlank) || u == 0xFFFE || u == 0xFFFF) return std::nullopt;
+    blank = blank && xmlBlank;
   }
-  return true;
+  if (blank) return std::nullopt;
+  return text;
 }
 
 }  // namespace
@@ -161,8 +170,7 @@ QByteArray PreferenceListBytes(const PreferenceValues& values) {
     w.writeTextElement(QStringLiteral("key"), QString::fromLatin1(key));
     writeString(w, element, value);
   };
-  if (const QString folder = ToScreenText(values.DocumentFolder); xmlCanHold(folder))
-    pair("DocumentFolder", "string", folder);
+  if (const std::optional<QString> folder = heldText(values.DocumentFolder)) pair("DocumentFolder", "string", *folder);
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("PlusMinus"));
   w.writeEmptyElement(values.PlusMinus ? QStringLiteral("true") : QStringLiteral("false"));
   pair("Port", "integer", QString::number(values.Port));
@@ -170,7 +178,7 @@ QByteArray PreferenceListBytes(const PreferenceValues& values) {
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("RecentFiles"));
   w.writeStartElement(QStringLiteral("array"));
   for (const std::string& path : values.RecentFiles)
-    if (const QString text = ToScreenText(path); xmlCanHold(text)) writeString(w, "string", text);
+    if (const std::optional<QString> text = heldText(path)) writeString(w, "string", *text);
   w.writeEndElement();
   pair("Units", "string", ToScreenText(values.Units));
   pair("WaitTime", "integer", QString::number(values.WaitTime));

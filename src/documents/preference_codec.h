@@ -20,7 +20,8 @@ PreferenceReading ReadPreferenceList(const QByteArray& bytes, PreferenceValues& 
 // The oldest text form, which is always written again.
 PreferenceReading ReadPreferenceText(const QByteArray& bytes, PreferenceValues& values);
 
-// The property list of values. A path that XML cannot hold is left out.
+// The property list of values. A path that would not be read back unchanged
+// is left out.
 QByteArray PreferenceListBytes(const PreferenceValues& values);
 
 }  // namespace vesk

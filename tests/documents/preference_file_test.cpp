@@ -112,10 +112,12 @@ TEST_F(PreferenceFileTest, WhatIsSavedIsReadBackAndNotWrittenAgain) {
   EXPECT_EQ(fs::last_write_time(File()), time);
 }
 
-// A character XML 1.0 has no form for would have to be changed, and the
-// changed path names another file: such a path is left out, the rest kept.
+// A character XML 1.0 has no form for, or bytes that are not UTF-8 (a file
+// name in Latin-1), would come back changed, and the changed path names
+// another file: such a path is left out, the rest kept.
 TEST_F(PreferenceFileTest, PathsTheFileCannotHoldAreLeftOut) {
-  const std::string unholdable[] = {"\x01", "\x08", "\x0b", "\x0c", "\x1f", "\xef\xbf\xbe", "\xef\xbf\xbf"};
+  const std::string unholdable[] = {"\x01", "\x08", "\x0b", "\x0c",         "\x1f",
+                                    "\xef\xbf\xbe", "\xef\xbf\xbf", "\xe9", "\xc3"};
   for (const std::string& c : unholdable) {
     SCOPED_TRACE(testing::PrintToString(c));
     Preferences expected = Chosen();
