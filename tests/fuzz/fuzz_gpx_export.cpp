@@ -4,14 +4,15 @@
 //
 // Input: 4 bytes of set-up, then items until the input ends.
 //   0 waypoint layout (mod 16)   1 route header type (mod 3)
-//   2 bit 0: the document's route protocol is A201   3 the waypoint or route
+//   2 bit 0: the routes hold links (A201)   3 the waypoint or route
 //     row to export (bit 7: all)
 //   item: kind byte (mod 3: waypoint, route header row, route waypoint or
-//     link row), a counted record.
+//     link row), a counted record; 48 items at most.
 #include <QXmlStreamReader>
 #include <string>
 
 #include "documents/gpx_export.h"
+#include "codec_target.h"
 #include "fuzz_support.h"
 #include "records/class_tables.h"
 #include "records/module_state.h"
@@ -24,7 +25,10 @@ using fuzz::Check;
 
 // Reads the whole text; counts the elements of the given local name.
 int CountElements(const std::string& text, const char* name) {
-  QXmlStreamReader reader(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
+  // One reader for the run: a new one costs more than the reading.
+  static QXmlStreamReader reader;
+  reader.clear();
+  reader.addData(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
   int count = 0;
   bool root = true;
   while (!reader.atEnd()) {
@@ -47,7 +51,6 @@ int CountElements(const std::string& text, const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = [] {
-    fuzz::StartApplication();
     fuzz::StartRecordState();
     return true;
   }();
@@ -55,45 +58,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   const std::string waypointType(WaypointRecordTypeCodes[in.Byte() % WaypointRecordTypeCodes.size()]);
   const std::string routeType(RouteHeaderRecordTypeCodes[in.Byte() % RouteHeaderRecordTypeCodes.size()]);
-  RouteArrayTransferProtocol = (in.Byte() & 1) ? "A201" : "A200";
+  const bool links = in.Byte() & 1;
   const uint8_t choice = in.Byte();
   const int32_t first = (choice & 0x80) ? -1 : choice;
 
-  for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
-  for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
-  ProtocolTable->SetValue(waypointType, true);
-  ProtocolTable->SetValue(routeType, true);
-  Set_Waypoint_Record_Type();
-  Set_Route_Record_Type();
-  Initialize_Class_Tables();
+  // The layouts are chosen anew only when the types change.
+  static std::string selected;
+  if (selected != waypointType + routeType) {
+    selected = waypointType + routeType;
+    for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+    for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+    ProtocolTable->SetValue(waypointType, true);
+    ProtocolTable->SetValue(routeType, true);
+    Set_Waypoint_Record_Type();
+    Set_Route_Record_Type();
+    Initialize_Class_Tables();
+  }
 
-  WaypointArray.clear();
-  RouteArray.Clear();
-  while (!in.Empty()) {
+  // Every record goes through the same code: a few dozen reach all of it, and
+  // a thousand tiny ones would only make each input slower.
+  constexpr int kMostItems = 48;
+  StringArray waypoints;
+  RouteTable routes;
+  for (int items = 0; items < kMostItems && !in.Empty(); ++items) {
     const uint8_t kind = in.Byte() % 3;
     std::string record = in.Counted();
-    if (kind == 0) WaypointArray.push_back(record);
-    if (kind == 1) RouteArray.AppendRow(record.empty() ? std::string(1, '\0') : record, "");
-    if (kind == 2) RouteArray.AppendRow("", record);
+    if (kind == 0) waypoints.push_back(record);
+    if (kind == 1) routes.AppendRow(record.empty() ? std::string(1, '\0') : record, "");
+    if (kind == 2) routes.AppendRow("", record);
   }
-  WaypointCount = static_cast<int32_t>(WaypointArray.size());
 
-  GpxText waypoints = WaypointGpxText(first);
-  if (first < 0 || static_cast<std::size_t>(first) < WaypointArray.size()) {
-    const int expected = first < 0 ? static_cast<int>(WaypointArray.size()) : 1;
-    Check(CountElements(waypoints.Text, "wpt") == expected, "one wpt per waypoint");
-    Check(!waypoints.BaseName.empty() && waypoints.BaseName.find('/') == std::string::npos &&
-              waypoints.BaseName.find('\0') == std::string::npos,
+  const GpxText waypointGpx = WaypointGpxText(waypoints, first);
+  if (first < 0 || static_cast<std::size_t>(first) < waypoints.size()) {
+    const int expected = first < 0 ? static_cast<int>(waypoints.size()) : 1;
+    Check(CountElements(waypointGpx.Text, "wpt") == expected, "one wpt per waypoint");
+    Check(!waypointGpx.BaseName.empty() && waypointGpx.BaseName.find('/') == std::string::npos &&
+              waypointGpx.BaseName.find('\0') == std::string::npos,
           "the file name stays in the folder");
   } else {
-    Check(waypoints.Text.empty(), "no text for a waypoint outside the document");
+    Check(waypointGpx.Text.empty(), "no text for a waypoint outside the document");
   }
-  GpxText routes = RouteGpxText(first);
-  if (first < 0 || first < RouteArray.RowCount()) {
-    CountElements(routes.Text, "rtept");
-    Check(!routes.BaseName.empty() && routes.BaseName.find('/') == std::string::npos &&
-              routes.BaseName.find('\0') == std::string::npos,
+  const GpxText routeGpx = RouteGpxText(routes, links, first);
+  if (first < 0 || first < routes.RowCount()) {
+    CountElements(routeGpx.Text, "rtept");
+    Check(!routeGpx.BaseName.empty() && routeGpx.BaseName.find('/') == std::string::npos &&
+              routeGpx.BaseName.find('\0') == std::string::npos,
           "the file name stays in the folder");
+  } else {
+    Check(routeGpx.Text.empty(), "no text for a route outside the document");
   }
   return 0;
 }
