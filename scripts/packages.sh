@@ -11,5 +11,6 @@ PROGRAM_PACKAGES=(cmake g++ make qt6-base-dev qt6-serialport-dev libgl-dev qt6-q
 # File::MimeInfo, and a test builds a German locale from the locales package).
 TEST_PACKAGES=(libgtest-dev libgmock-dev fonts-dejavu-core fontconfig xvfb xauth xdotool x11-utils libxcb1-dev
   locales gpsbabel libxml2-utils python3 desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl)
-# The compiler and runtime of the libFuzzer targets.
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The compiler and runtime of the libFuzzer targets, and the XML parser that
+# reads their GPX texts back.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev libxml2-dev)

@@ -1,6 +1,6 @@
 // The GPX text of any waypoint records under any waypoint layout, and of any
-// route rows under any route header type and route protocol, is XML that Qt's
-// reader takes without error, with one wpt per waypoint.
+// route rows under any route header type and route protocol, is well-formed
+// XML with its root in the GPX 1.1 namespace, with one wpt per waypoint.
 //
 // Input: 4 bytes of set-up, then items until the input ends.
 //   0 waypoint layout (mod 16)   1 route header type (mod 3)
@@ -8,11 +8,15 @@
 //     row to export (bit 7: all)
 //   item: kind byte (mod 3: waypoint, route header row, route waypoint or
 //     link row), a counted record; 48 items at most.
-#include <QXmlStreamReader>
+#include <libxml/parser.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "documents/gpx_export.h"
 #include "codec_target.h"
+#include "documents/gpx_export.h"
 #include "fuzz_support.h"
 #include "records/class_tables.h"
 #include "records/module_state.h"
@@ -23,28 +27,44 @@ namespace {
 using namespace vesk;
 using fuzz::Check;
 
-// Reads the whole text; counts the elements of the given local name.
+// What the parse of one text found: the elements of one local name, and
+// whether the root is in the GPX 1.1 namespace and the text is well-formed.
+struct Parse {
+  const char* Name;
+  int Count = 0;
+  bool Root = true, RootInGpx = false, Error = false;
+};
+
+void startElement(void* context, const xmlChar* name, const xmlChar*, const xmlChar* uri, int, const xmlChar**, int,
+                  int, const xmlChar**) {
+  auto* parse = static_cast<Parse*>(context);
+  if (parse->Root)
+    parse->RootInGpx = uri && std::strcmp(reinterpret_cast<const char*>(uri), "http://www.topografix.com/GPX/1/1") == 0;
+  parse->Root = false;
+  if (std::strcmp(reinterpret_cast<const char*>(name), parse->Name) == 0) ++parse->Count;
+}
+
+void error(void* context, const char* message, ...) {
+  static_cast<Parse*>(context)->Error = true;
+  std::fputs(message, stderr);
+}
+
+// Reads the whole text with libxml2, the parser of the xmllint the tests
+// check GPX files with; counts the elements of the given local name.
 int CountElements(const std::string& text, const char* name) {
-  // One reader for the run: a new one costs more than the reading.
-  static QXmlStreamReader reader;
-  reader.clear();
-  reader.addData(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
-  int count = 0;
-  bool root = true;
-  while (!reader.atEnd()) {
-    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
-    if (root) {
-      Check(reader.namespaceUri() == QLatin1String("http://www.topografix.com/GPX/1/1"),
-            "the root is in the GPX 1.1 namespace");
-      root = false;
-    }
-    if (reader.name() == QLatin1String(name)) ++count;
-  }
-  if (reader.hasError())
-    std::fprintf(stderr, "%s at line %lld\n", reader.errorString().toUtf8().constData(),
-                 static_cast<long long>(reader.lineNumber()));
-  Check(!reader.hasError(), "the GPX text is well-formed XML");
-  return count;
+  static xmlSAXHandler handler = [] {
+    xmlSAXHandler h{};
+    h.initialized = XML_SAX2_MAGIC;
+    h.startElementNs = startElement;
+    h.error = error;
+    h.fatalError = error;
+    return h;
+  }();
+  Parse parse{name};
+  const int failed = xmlSAXUserParseMemory(&handler, &parse, text.data(), static_cast<int>(text.size()));
+  Check(failed == 0 && !parse.Error, "the GPX text is well-formed XML");
+  Check(parse.RootInGpx, "the root is in the GPX 1.1 namespace");
+  return parse.Count;
 }
 
 }  // namespace
