@@ -7,9 +7,8 @@
 // list), then the file's bytes.
 #include <QByteArray>
 #include <QString>
-#include <algorithm>
-#include <array>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "documents/preference_codec.h"
@@ -36,6 +35,16 @@ bool Held(const std::string& text) {
     blank = blank && xmlBlank;
   }
   return !blank;
+}
+
+// The settings as one string, each part after its length.
+std::string Key(const PreferenceValues& v) {
+  std::string key;
+  auto add = [&](const std::string& part) { key += std::to_string(part.size()) + ":" + part; };
+  for (const std::string& part : {v.DocumentFolder, v.PositionFormat, v.Units}) add(part);
+  for (int32_t n : {v.Port, v.WaitTime, v.Left, v.Top, v.Width, v.Height, int32_t{v.PlusMinus}}) add(std::to_string(n));
+  for (const std::string& path : v.RecentFiles) add(path);
+  return key;
 }
 
 bool OneOf(const std::string& value, std::initializer_list<const char*> words) {
@@ -75,12 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             values.DocumentFolder.back() == '/',
         "the folder is absolute");
 
-  // Most inputs give settings met just before (the defaults above all): their
-  // round trip has been checked already.
-  static std::array<PreferenceValues, 8> checked;
-  static std::size_t next = 0;
-  if (std::find(checked.begin(), checked.end(), values) != checked.end()) return 0;
-  checked[next++ % checked.size()] = values;
+  // Most inputs give settings met before (the defaults above all), whose round
+  // trip has been checked already.
+  static std::unordered_set<std::string> checked;
+  if (checked.size() > 100000) checked.clear();
+  if (!checked.insert(Key(values)).second) return 0;
 
   PreferenceValues expected = values;
   if (!Held(expected.DocumentFolder)) expected.DocumentFolder = defaults.DocumentFolder;
