@@ -256,12 +256,14 @@ GpxText RouteGpxText(const RouteTable& routes, bool links, int32_t first) {
 }
 
 void Export_Waypoints(int32_t first) {
-  exportAndReport(WaypointGpxText(WaypointArray, first), first >= 0, "Waypoint", WaypointCount, "waypoint", "waypoints");
+  exportAndReport(WaypointGpxText(WaypointArray, first), first >= 0, "Waypoint", WaypointCount, "waypoint",
+                  "waypoints");
 }
 
 void Export_Routes(int32_t first) {
   // Under A201 every second row after a header is a link between two points.
-  exportAndReport(RouteGpxText(RouteArray, RouteArrayTransferProtocol == "A201", first), first >= 0, "Route", RouteCount, "route", "routes");
+  exportAndReport(RouteGpxText(RouteArray, RouteArrayTransferProtocol == "A201", first), first >= 0, "Route",
+                  RouteCount, "route", "routes");
 }
 
 void SetGpxNamingHookForTesting(std::function<void(const std::string& path)> hook) {

@@ -141,7 +141,8 @@ void writeString(QXmlStreamWriter& w, const char* element, const QString& value)
 // changed, it would name another file.
 std::optional<QString> heldText(const std::string& path) {
   const QString text = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
-  if (text.toUtf8() != QByteArray::fromRawData(path.data(), static_cast<qsizetype>(path.size()))) return std::nullopt;
+  if (text.toUtf8() != QByteArray::fromRawData(path.data(), static_cast<qsizetype>(path.size())))
+    return std::nullopt;
   bool blank = true;
   for (QChar c : text) {
     const char16_t u = c.unicode();
@@ -170,7 +171,8 @@ QByteArray PreferenceListBytes(const PreferenceValues& values) {
     w.writeTextElement(QStringLiteral("key"), QString::fromLatin1(key));
     writeString(w, element, value);
   };
-  if (const std::optional<QString> folder = heldText(values.DocumentFolder)) pair("DocumentFolder", "string", *folder);
+  if (const std::optional<QString> folder = heldText(values.DocumentFolder))
+    pair("DocumentFolder", "string", *folder);
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("PlusMinus"));
   w.writeEmptyElement(values.PlusMinus ? QStringLiteral("true") : QStringLiteral("false"));
   pair("Port", "integer", QString::number(values.Port));

@@ -78,14 +78,15 @@ void writeAnew(const fs::path& read) {
 void readFile(const fs::path& file, bool textForm) {
   const std::optional<QByteArray> bytes = readWhole(file);
   PreferenceValues values = PreferenceValues::Current();
-  const PreferenceReading reading = !bytes      ? PreferenceReading::Failed
+  const PreferenceReading reading = !bytes     ? PreferenceReading::Failed
                                     : textForm ? ReadPreferenceText(*bytes, values)
                                                : ReadPreferenceList(*bytes, values);
   // What was taken before a failure stays taken.
   values.Apply();
   if (reading == PreferenceReading::WriteAnew) return writeAnew(file);
   Update_Recent_File_Menu();
-  if (reading == PreferenceReading::Failed) Show_Message("An error occurred while reading " + nameOf(file) + ".");
+  if (reading == PreferenceReading::Failed)
+    Show_Message("An error occurred while reading " + nameOf(file) + ".");
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ std::vector<std::string> RecentFileArray{};
 std::string StatusText{};
 
 PreferenceValues PreferenceValues::Current() {
-  return {PreferenceDocumentFolder, PreferencePort,  PreferencePlusMinus, PreferencePositionFormat,
-          PreferenceUnits,          PreferenceWaitTime, PreferenceLeft,   PreferenceTop,
-          PreferenceWidth,          PreferenceHeight, RecentFileArray};
+  return {PreferenceDocumentFolder, PreferencePort,     PreferencePlusMinus, PreferencePositionFormat,
+          PreferenceUnits,          PreferenceWaitTime, PreferenceLeft,      PreferenceTop,
+          PreferenceWidth,          PreferenceHeight,   RecentFileArray};
 }
 
 void PreferenceValues::Apply() const {

@@ -25,8 +25,8 @@ TEST_F(PreferenceDefaultsTest, DefaultsReplaceEveryChoice) {
   Preferences chosen{"/data/", 4, true, "Seconds", "Statute", 200, 50, 60, 400, 312, {"/data/a.Vesk"}};
   chosen.Apply();
   Set_Preference_Defaults();
-  EXPECT_EQ(Preferences::Current(), (Preferences{folder.Root() + "/home/", 0, false, "Minutes", "Metric", 30, 10, 52,
-                                             380, 312, {}}));
+  EXPECT_EQ(Preferences::Current(),
+            (Preferences{folder.Root() + "/home/", 0, false, "Minutes", "Metric", 30, 10, 52, 380, 312, {}}));
   EXPECT_TRUE(Preference_Defaults_Set());
 }
 

@@ -116,7 +116,7 @@ TEST_F(PreferenceFileTest, WhatIsSavedIsReadBackAndNotWrittenAgain) {
 // name in Latin-1), would come back changed, and the changed path names
 // another file: such a path is left out, the rest kept.
 TEST_F(PreferenceFileTest, PathsTheFileCannotHoldAreLeftOut) {
-  const std::string unholdable[] = {"\x01", "\x08", "\x0b", "\x0c",         "\x1f",
+  const std::string unholdable[] = {"\x01",         "\x08",         "\x0b", "\x0c", "\x1f",
                                     "\xef\xbf\xbe", "\xef\xbf\xbf", "\xe9", "\xc3"};
   for (const std::string& c : unholdable) {
     SCOPED_TRACE(testing::PrintToString(c));

@@ -9,8 +9,8 @@ namespace vesk {
 
 inline void PrintTo(const PreferenceValues& p, std::ostream* out) {
   *out << "{" << p.DocumentFolder << ", port " << p.Port << ", plusminus " << p.PlusMinus << ", "
-       << p.PositionFormat << ", " << p.Units << ", wait " << p.WaitTime << ", window " << p.Left << " " << p.Top
-       << " " << p.Width << " " << p.Height << ", recent [";
+       << p.PositionFormat << ", " << p.Units << ", wait " << p.WaitTime << ", window " << p.Left << " "
+       << p.Top << " " << p.Width << " " << p.Height << ", recent [";
   for (const auto& r : p.RecentFiles) *out << r << "; ";
   *out << "]}";
 }

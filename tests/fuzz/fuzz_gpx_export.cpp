@@ -35,11 +35,12 @@ struct Parse {
   bool Root = true, RootInGpx = false, Error = false;
 };
 
-void startElement(void* context, const xmlChar* name, const xmlChar*, const xmlChar* uri, int, const xmlChar**, int,
-                  int, const xmlChar**) {
+void startElement(void* context, const xmlChar* name, const xmlChar*, const xmlChar* uri, int,
+                  const xmlChar**, int, int, const xmlChar**) {
   auto* parse = static_cast<Parse*>(context);
   if (parse->Root)
-    parse->RootInGpx = uri && std::strcmp(reinterpret_cast<const char*>(uri), "http://www.topografix.com/GPX/1/1") == 0;
+    parse->RootInGpx =
+        uri && std::strcmp(reinterpret_cast<const char*>(uri), "http://www.topografix.com/GPX/1/1") == 0;
   parse->Root = false;
   if (std::strcmp(reinterpret_cast<const char*>(name), parse->Name) == 0) ++parse->Count;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "documents/document_codec.h"
 #include "codec_target.h"
+#include "documents/document_codec.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(headers == content.RouteCount, "every route starts with its header");
   Check(content.Routes.Empty() || !content.Routes.Rows[0][0].empty(), "the first row starts a route");
-  Check(!content.Waypoints.empty() || !content.RouteProtocol.empty(), "a document without waypoints has routes");
+  Check(!content.Waypoints.empty() || !content.RouteProtocol.empty(),
+        "a document without waypoints has routes");
   Check(DocumentLimitMessage(content).empty(), "what was read fits the file");
 
   // A route section without rows is not written again: its ten bytes go.

@@ -11,9 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "codec_target.h"
 #include "documents/preference_codec.h"
 #include "documents/preference_defaults.h"
-#include "codec_target.h"
 #include "fuzz_support.h"
 #include "platform/screen_area.h"
 
@@ -42,7 +42,8 @@ std::string Key(const PreferenceValues& v) {
   std::string key;
   auto add = [&](const std::string& part) { key += std::to_string(part.size()) + ":" + part; };
   for (const std::string& part : {v.DocumentFolder, v.PositionFormat, v.Units}) add(part);
-  for (int32_t n : {v.Port, v.WaitTime, v.Left, v.Top, v.Width, v.Height, int32_t{v.PlusMinus}}) add(std::to_string(n));
+  for (int32_t n : {v.Port, v.WaitTime, v.Left, v.Top, v.Width, v.Height, int32_t{v.PlusMinus}})
+    add(std::to_string(n));
   for (const std::string& path : v.RecentFiles) add(path);
   return key;
 }
@@ -70,15 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const QByteArray bytes = QByteArray::fromRawData(rest.data(), static_cast<qsizetype>(rest.size()));
 
   PreferenceValues values = defaults;
-  const PreferenceReading reading = textForm ? ReadPreferenceText(bytes, values) : ReadPreferenceList(bytes, values);
+  const PreferenceReading reading =
+      textForm ? ReadPreferenceText(bytes, values) : ReadPreferenceList(bytes, values);
   Check(!textForm || reading == PreferenceReading::WriteAnew, "the text form is always written anew");
   Check(fuzz::Quiet().Messages == 0, "the reader tells no one");
   Check(values.Port >= 0 && values.Port <= 99, "the port is two digits");
   Check(values.WaitTime >= 0 && values.WaitTime <= 300, "the wait time is in its range");
   Check(OneOf(values.PositionFormat, {"Degrees", "Minutes", "Seconds"}), "a known position format");
   Check(OneOf(values.Units, {"Metric", "Nautical", "Statute"}), "known units");
-  Check(values.Left >= 0 && values.Left <= 1440 && values.Top >= 44 && values.Top <= 878 && values.Width >= 380 &&
-            values.Width <= 475 && values.Height == 312,
+  Check(values.Left >= 0 && values.Left <= 1440 && values.Top >= 44 && values.Top <= 878 &&
+            values.Width >= 380 && values.Width <= 475 && values.Height == 312,
         "the window lies on the screen");
   Check(!values.DocumentFolder.empty() && values.DocumentFolder.front() == '/' &&
             values.DocumentFolder.back() == '/',
