@@ -15,5 +15,6 @@ PROGRAM_PACKAGES=(cmake g++ make qt6-base-dev qt6-serialport-dev libgl-dev qt6-q
 TEST_PACKAGES=(libgtest-dev libgmock-dev qt6-base-private-dev fonts-dejavu-core fontconfig xvfb xauth xdotool
   x11-utils libxcb1-dev locales gpsbabel libxml2-utils python3 desktop-file-utils xdg-utils shared-mime-info
   libfile-mimeinfo-perl openbox poppler-utils)
-# The compiler and runtime of the libFuzzer targets.
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The compiler and runtime of the libFuzzer targets, and the XML parser that
+# reads their GPX texts back.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev libxml2-dev)

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "device/protocol_table.h"
+#include "documents/document_codec.h"
 #include "documents/preference_state.h"
 #include "documents/recent_files.h"
 #include "documents/record_menus.h"
@@ -26,7 +27,6 @@ namespace vesk {
 
 namespace {
 
-constexpr size_t kMaximumCount = 65535;
 const char* const kExtension = ".Vesk";
 
 std::string fileName(const std::string& path) {
@@ -38,162 +38,71 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// ---- Writing
-
-void putCount(std::string& out, size_t value) {
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-  out.push_back(static_cast<char>(value & 0xFF));
-}
-
-// Codes are four characters; anything else is made four so the layout holds.
-void putCode(std::string& out, const std::string& code) { out += (code + "    ").substr(0, 4); }
-
-void putCounted(std::string& out, const std::string& bytes) {
-  putCount(out, bytes.size());
-  out += bytes;
-}
-
-// What keeps the document from fitting the 2-byte counts and lengths, or nothing.
-std::string limitMessage() {
-  if (WaypointArray.size() > kMaximumCount)
-    return "Vesk is unable to save this document: it holds more than 65,535 waypoints.";
-  if (RouteCount != 0 && RouteArray.Rows.size() > kMaximumCount)
-    return "Vesk is unable to save this document: its routes hold more than 65,535 records.";
-  bool tooLong = false;
-  for (const std::string& record : WaypointArray) tooLong = tooLong || record.size() > kMaximumCount;
-  if (RouteCount != 0)
-    for (const RouteRow& row : RouteArray.Rows)
-      tooLong = tooLong || (row[0].empty() ? row[1] : row[0]).size() > kMaximumCount;
-  if (tooLong) return "Vesk is unable to save this document: it holds a record longer than 65,535 bytes.";
-  return {};
-}
-
-std::string documentBytes() {
-  std::string out;
-  out.push_back(static_cast<char>(VeskVersionMajor));
-  out.push_back(static_cast<char>(VeskVersionMinor));
-  out.push_back(static_cast<char>(VeskVersionRevision));
-  out.push_back('\0');
-  putCode(out, WaypointArrayRecordType);
-  putCount(out, WaypointArray.size());
-  for (const std::string& record : WaypointArray) putCounted(out, record);
+DocumentContent currentDocument() {
+  DocumentContent content;
+  content.WaypointType = WaypointArrayRecordType;
+  content.Waypoints = WaypointArray;
+  content.RouteCount = RouteCount;
   if (RouteCount != 0) {
-    putCode(out, RouteArrayTransferProtocol);
-    putCode(out, RouteArrayRecordType);
-    putCount(out, RouteArray.Rows.size());
-    for (const RouteRow& row : RouteArray.Rows) {
-      bool header = !row[0].empty();
-      out.push_back(header ? '\0' : '\1');
-      putCounted(out, header ? row[0] : row[1]);
-    }
+    content.RouteProtocol = RouteArrayTransferProtocol;
+    content.RouteHeaderType = RouteArrayRecordType;
+    content.Routes = RouteArray;
   }
-  return out;
+  return content;
 }
 
-// ---- Reading
-
-struct Damaged {};
-struct ReadError {};
-
-class DocumentReader {
+// Reads the file as it goes: a large file of other bytes is refused after its
+// first few, not read whole.
+class FileSource : public DocumentSource {
  public:
-  explicit DocumentReader(std::FILE* file) : file_(file) {}
-
-  std::string Bytes(size_t count) {
-    std::string bytes(count, '\0');
-    if (count != 0 && std::fread(bytes.data(), 1, count, file_) != count) {
-      if (std::ferror(file_)) throw ReadError{};
-      throw Damaged{};
-    }
-    return bytes;
+  explicit FileSource(std::FILE* file) : file_(file) {}
+  Result Take(std::size_t count, std::string& out) override {
+    out.resize(count);
+    if (std::fread(out.data(), 1, count, file_) == count) return Result::Read;
+    return std::ferror(file_) ? Result::Error : Result::End;
   }
-  uint8_t Byte() { return static_cast<uint8_t>(Bytes(1)[0]); }
-  size_t Count() {
-    std::string b = Bytes(2);
-    return static_cast<size_t>(static_cast<uint8_t>(b[0])) << 8 | static_cast<uint8_t>(b[1]);
-  }
-  std::string Counted() { return Bytes(Count()); }
-  bool AtEnd() {
+  Result Peek() override {
     int c = std::fgetc(file_);
-    if (c == EOF) {
-      if (std::ferror(file_)) throw ReadError{};
-      return true;
-    }
+    if (c == EOF) return std::ferror(file_) ? Result::Error : Result::End;
     std::ungetc(c, file_);
-    return false;
+    return Result::Read;
   }
 
  private:
   std::FILE* file_;
 };
 
-template <size_t N>
-bool isOneOf(const std::string& code, const std::array<std::string_view, N>& codes) {
-  for (std::string_view c : codes)
-    if (code == c) return true;
-  return false;
-}
-
 void setTrue(const std::string& code) { ProtocolTable->SetValue(code, true); }
 
-// Reads the file into the document. False: loaded; true: a file that ends
-// after a waypoint count of 0, which is not loaded. Throws Damaged or ReadError.
-bool readDocument(DocumentReader& in) {
-  Initialize_ProtocolTable();
-  in.Bytes(4);  // the writer's version is not checked
-
-  WaypointRecordType = in.Bytes(4);
-  if (!isOneOf(WaypointRecordType, WaypointRecordTypeCodes)) throw Damaged{};
+// The record types and the protocol table follow each code as far as the file
+// was read, also when it was then found damaged.
+void selectTypes(const DocumentContent& content, DocumentReading reading) {
+  if (content.WaypointType.empty()) return;
+  WaypointRecordType = content.WaypointType;
+  if (!IsDocumentWaypointType(content.WaypointType)) return;
   setTrue(WaypointRecordType);
   Set_Waypoint_Record_Type();
   Initialize_Class_Tables();
-  size_t waypoints = in.Count();
-  WaypointCount = static_cast<int32_t>(waypoints);
-  WaypointArrayRecordType = WaypointRecordType;
-  // A document of routes alone has a count of 0 and its route section next;
-  // stopping at the 0 would lose the routes.
-  if (waypoints == 0 && in.AtEnd()) return true;
+  if (content.WaypointCountRead) WaypointArrayRecordType = WaypointRecordType;
 
-  WaypointArray.reserve(waypoints);
-  for (size_t i = 0; i < waypoints; ++i) WaypointArray.push_back(in.Counted());
-
-  if (in.AtEnd()) {
+  if (content.RouteProtocol.empty()) {
+    if (reading != DocumentReading::Loaded) return;
     Set_Route_Record_Type();
     RouteArrayRecordType = RouteRecordType;
     RouteArrayTransferProtocol = RouteTransferProtocol;
-    return false;
+    return;
   }
-
-  RouteTransferProtocol = in.Bytes(4);
-  if (RouteTransferProtocol != "A200" && RouteTransferProtocol != "A201") throw Damaged{};
+  RouteTransferProtocol = content.RouteProtocol;
+  if (!IsDocumentRouteProtocol(RouteTransferProtocol)) return;
   setTrue(RouteTransferProtocol);
   ProtocolTable->SetValue(std::string(RouteLinkRecordTypeCode), RouteTransferProtocol == "A201");
-
-  RouteRecordType = in.Bytes(4);
-  if (!isOneOf(RouteRecordType, RouteHeaderRecordTypeCodes)) throw Damaged{};
+  if (content.RouteHeaderType.empty()) return;
+  RouteRecordType = content.RouteHeaderType;
+  if (!IsDocumentRouteHeaderType(content.RouteHeaderType)) return;
   setTrue(RouteRecordType);
   Set_Route_Record_Type();
-  size_t rows = in.Count();
-  RouteRecordCount = static_cast<int32_t>(rows);
   RouteArrayRecordType = RouteRecordType;
   RouteArrayTransferProtocol = RouteTransferProtocol;
-
-  RouteArray.Rows.reserve(rows);
-  for (size_t r = 0; r < rows; ++r) {
-    uint8_t tag = in.Byte();
-    // Rows belong to a route: the first one starts it.
-    if (tag > 1 || (r == 0 && tag != 0)) throw Damaged{};
-    std::string bytes = in.Counted();
-    // A header is what starts a route: it is never empty.
-    if (tag == 0 && bytes.empty()) throw Damaged{};
-    if (tag == 0) ++RouteCount;
-    if (tag == 0)
-      RouteArray.AppendRow(std::move(bytes), {});
-    else
-      RouteArray.AppendRow({}, std::move(bytes));
-  }
-  if (!in.AtEnd()) throw Damaged{};
-  return false;
 }
 
 void clearDocument() {
@@ -214,7 +123,8 @@ bool Save_File() {
     return true;
   }
   // Counts and lengths are two bytes: a larger document is refused, never wrapped.
-  if (std::string refusal = limitMessage(); !refusal.empty()) {
+  const DocumentContent document = currentDocument();
+  if (std::string refusal = DocumentLimitMessage(document); !refusal.empty()) {
     Show_Message(refusal);
     return true;
   }
@@ -242,7 +152,7 @@ bool Save_File() {
     Show_Message("Vesk was unable to write to the file " + name + ".");
     return true;
   }
-  if (!file.WriteAll(documentBytes())) {
+  if (!file.WriteAll(DocumentFileBytes(document))) {
     Show_Message("An error occurred while writing " + name + ".");
     return true;
   }
@@ -279,29 +189,30 @@ bool Open_File(const std::string& path) {
     return true;
   }
 
-  std::string failure;
-  bool empty = false;
-  try {
-    DocumentReader in(file);
-    empty = readDocument(in);
-  } catch (const Damaged&) {
-    failure = name + " has been damaged or is not a Vesk file.";
-  } catch (const ReadError&) {
-    failure = "An error occurred while reading " + name + ".";
-  }
+  Initialize_ProtocolTable();
+  DocumentContent content;
+  FileSource source(file);
+  const DocumentReading reading = ReadDocumentFile(source, content);
   std::fclose(file);
-  if (!failure.empty()) {
+  selectTypes(content, reading);
+  if (reading == DocumentReading::Damaged || reading == DocumentReading::ReadError) {
     Initialize_File();
-    Show_Message(failure);
+    Show_Message(reading == DocumentReading::Damaged ? name + " has been damaged or is not a Vesk file."
+                                                     : "An error occurred while reading " + name + ".");
     return true;
   }
 
-  if (empty) {
+  if (reading == DocumentReading::Empty) {
     ChangeFlag = false;
     window.PopupMenu2->setCurrentIndex(-1);
     window.PopupMenu3->setCurrentIndex(-1);
     return true;
   }
+  WaypointArray = std::move(content.Waypoints);
+  WaypointCount = static_cast<int32_t>(WaypointArray.size());
+  RouteArray.Rows = std::move(content.Routes.Rows);
+  RouteCount = content.RouteCount;
+  RouteRecordCount = RouteArray.RowCount();
 
   Display_Waypoints();
   if (RouteRecordCount > 0) Display_Routes();

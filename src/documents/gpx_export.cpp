@@ -185,19 +185,19 @@ void AppendXmlText(std::string& out, const std::string& bytes) {
   }
 }
 
-GpxText WaypointGpxText(int32_t first) {
+GpxText WaypointGpxText(const StringArray& waypoints, int32_t first) {
   const bool all = first < 0;
-  if (!all && static_cast<std::size_t>(first) >= WaypointArray.size()) return {};
+  if (!all && static_cast<std::size_t>(first) >= waypoints.size()) return {};
   GpxText gpx{{}, all ? "Waypoints" : "Waypoint"};
   std::string& out = gpx.Text;
-  out.reserve(256 + (all ? WaypointArray.size() : 1) * 160);
+  out.reserve(256 + (all ? waypoints.size() : 1) * 160);
   out += kDeclaration;
   out += "<gpx version=\"1.1\" creator=\"" + creator() + "\" xmlns=\"" + kGpxNamespace +
          "\" xmlns:gpxx=\"" + kGpxxNamespace + "\">\r";
   const std::size_t from = all ? 0 : static_cast<std::size_t>(first);
-  const std::size_t to = all ? WaypointArray.size() : from + 1;
+  const std::size_t to = all ? waypoints.size() : from + 1;
   for (std::size_t i = from; i < to; ++i) {
-    const std::string& record = WaypointArray[i];
+    const std::string& record = waypoints[i];
     appendPointStart(out, "wpt", record);
     std::string name = Get_Waypoint_Name(record);
     float elevation = Get_Waypoint_Elevation(record);
@@ -219,9 +219,9 @@ GpxText WaypointGpxText(int32_t first) {
   return gpx;
 }
 
-GpxText RouteGpxText(int32_t first) {
+GpxText RouteGpxText(const RouteTable& routes, bool links, int32_t first) {
   const bool all = first < 0;
-  const int32_t rows = RouteArray.RowCount();
+  const int32_t rows = routes.RowCount();
   if (!all && first >= rows) return {};
   GpxText gpx{{}, all ? "Routes" : "Route"};
   std::string& out = gpx.Text;
@@ -230,10 +230,9 @@ GpxText RouteGpxText(int32_t first) {
   out += kDeclaration;
   out += "<gpx version=\"1.1\" creator=\"" + creator() + "\" xmlns=\"" + kGpxNamespace + "\">\r";
   out += "<rte>\r";
-  const bool links = RouteArrayTransferProtocol == "A201";
   int32_t counter = 0;
   for (int32_t i = start; i < rows; ++i) {
-    const RouteRow& row = RouteArray.Rows[static_cast<std::size_t>(i)];
+    const RouteRow& row = routes.Rows[static_cast<std::size_t>(i)];
     if (!row[0].empty()) {
       if (!all && i > start) break;
       if (all && i >= 1) out += "</rte>\r<rte>\r";
@@ -246,7 +245,6 @@ GpxText RouteGpxText(int32_t first) {
       continue;
     }
     ++counter;
-    // Under A201 every second row after a header is a link between two points.
     if (links && counter % 2 == 0) continue;
     const std::string& record = row[1];
     appendPointStart(out, "rtept", record);
@@ -258,11 +256,14 @@ GpxText RouteGpxText(int32_t first) {
 }
 
 void Export_Waypoints(int32_t first) {
-  exportAndReport(WaypointGpxText(first), first >= 0, "Waypoint", WaypointCount, "waypoint", "waypoints");
+  exportAndReport(WaypointGpxText(WaypointArray, first), first >= 0, "Waypoint", WaypointCount, "waypoint",
+                  "waypoints");
 }
 
 void Export_Routes(int32_t first) {
-  exportAndReport(RouteGpxText(first), first >= 0, "Route", RouteCount, "route", "routes");
+  // Under A201 every second row after a header is a link between two points.
+  exportAndReport(RouteGpxText(RouteArray, RouteArrayTransferProtocol == "A201", first), first >= 0, "Route",
+                  RouteCount, "route", "routes");
 }
 
 void SetGpxNamingHookForTesting(std::function<void(const std::string& path)> hook) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "records/module_state.h"
+
 namespace vesk {
 
 // first 0 or more: the one waypoint at that index of WaypointArray; below 0:
@@ -16,13 +18,16 @@ void Export_Routes(int32_t first);
 
 // The whole text of a GPX file, and the file's base name: the record's name
 // for one record ("Waypoint" or "Route" when it reads empty), "Waypoints" or
-// "Routes" for all. Nothing (empty text) for an index outside the document.
+// "Routes" for all. Nothing (empty text) for an index outside the records.
+// Built from the records given, read under the selected layouts, with no
+// window and no file.
 struct GpxText {
   std::string Text;
   std::string BaseName;
 };
-GpxText WaypointGpxText(int32_t first);
-GpxText RouteGpxText(int32_t first);
+GpxText WaypointGpxText(const StringArray& waypoints, int32_t first);
+// links: every second row after a header is a route link (A201).
+GpxText RouteGpxText(const RouteTable& routes, bool links, int32_t first);
 
 // Record bytes as XML character data in UTF-8 (valid UTF-8 kept, other bytes
 // read as Latin-1): markup characters escaped, characters XML cannot hold left out.

@@ -42,24 +42,24 @@ bool oneOf(const std::string& value, std::initializer_list<const char*> words) {
 }
 
 // Each of the four parts is taken on its own; true when any was refused.
-bool setWindow(const std::string& value) {
+bool setWindow(PreferenceValues& values, const std::string& value) {
   if (value.size() != 16 || !allDigits(value)) return true;
   const ScreenArea area = AvailableScreenArea();
   struct Part {
-    int32_t* global;
+    int32_t* value;
     int32_t low, high;
   };
   const Part parts[] = {
-      {&PreferenceLeft, area.Left, area.Width},
-      {&PreferenceTop, area.Top + kTopMargin, area.Height},
-      {&PreferenceWidth, kDefaultWidth, kMaximumWidth},
-      {&PreferenceHeight, kFixedHeight, kFixedHeight},
+      {&values.Left, area.Left, area.Width},
+      {&values.Top, area.Top + kTopMargin, area.Height},
+      {&values.Width, kDefaultWidth, kMaximumWidth},
+      {&values.Height, kFixedHeight, kFixedHeight},
   };
   bool refused = false;
   for (std::size_t i = 0; i < 4; ++i) {
     const int32_t n = number(value.substr(i * 4, 4));
     if (n >= parts[i].low && n <= parts[i].high)
-      *parts[i].global = n;
+      *parts[i].value = n;
     else
       refused = true;
   }
@@ -108,42 +108,49 @@ void ResetPreferenceState() {
   defaultsSet = false;
 }
 
-bool Set_Preference(const std::string& key, const std::string& value) {
+bool TakePreference(PreferenceValues& values, const std::string& key, const std::string& value) {
   if (key == "DocumentFolder") {
     // Any absolute path names a folder item, whether or not it exists yet;
     // a folder's path ends with "/", so a file name can follow it.
     if (value.empty() || value.front() != '/') {
-      PreferenceDocumentFolder = Home_Folder_Path();
+      values.DocumentFolder = Home_Folder_Path();
     } else {
-      PreferenceDocumentFolder = value.back() == '/' ? value : value + "/";
+      values.DocumentFolder = value.back() == '/' ? value : value + "/";
     }
     return false;
   }
   if (key == "PlusMinus") {
-    PreferencePlusMinus = value != "False";
+    values.PlusMinus = value != "False";
     return false;
   }
   if (key == "Port") {
     auto n = shortNumber(value, 2);
     if (!n) return true;
-    PreferencePort = *n;
+    values.Port = *n;
     return false;
   }
   if (key == "PositionFormat" || key == "Units") {
     const bool format = key == "PositionFormat";
     if (format ? !oneOf(value, {"Degrees", "Minutes", "Seconds"}) : !oneOf(value, {"Metric", "Nautical", "Statute"}))
       return true;
-    (format ? PreferencePositionFormat : PreferenceUnits) = value;
+    (format ? values.PositionFormat : values.Units) = value;
     return false;
   }
   if (key == "WaitTime") {
     auto n = shortNumber(value, 3);
     if (!n || *n < kWaitTimeMinimum || *n > kWaitTimeMaximum) return true;
-    PreferenceWaitTime = *n;
+    values.WaitTime = *n;
     return false;
   }
-  if (key == "Window") return setWindow(value);
+  if (key == "Window") return setWindow(values, value);
   return false;
+}
+
+bool Set_Preference(const std::string& key, const std::string& value) {
+  PreferenceValues values = PreferenceValues::Current();
+  const bool refused = TakePreference(values, key, value);
+  values.Apply();
+  return refused;
 }
 
 }  // namespace vesk

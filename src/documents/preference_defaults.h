@@ -2,6 +2,8 @@
 // Defaults of the preference globals, and the test of one stored setting.
 #include <string>
 
+#include "documents/preference_state.h"
+
 namespace vesk {
 
 // The accepted range of PreferenceWaitTime, in ticks, for the file and the
@@ -23,6 +25,8 @@ void ResetPreferenceState();
 // Takes one stored setting when its value is acceptable. True when the value
 // is refused; false when taken, and for a key not handled here.
 bool Set_Preference(const std::string& key, const std::string& value);
+// The same test and taking, into a value rather than the globals.
+bool TakePreference(PreferenceValues& values, const std::string& key, const std::string& value);
 
 // The user's home folder as an absolute path ending with "/".
 std::string Home_Folder_Path();

@@ -15,4 +15,24 @@ int32_t PreferenceHeight{};
 std::vector<std::string> RecentFileArray{};
 std::string StatusText{};
 
+PreferenceValues PreferenceValues::Current() {
+  return {PreferenceDocumentFolder, PreferencePort,     PreferencePlusMinus, PreferencePositionFormat,
+          PreferenceUnits,          PreferenceWaitTime, PreferenceLeft,      PreferenceTop,
+          PreferenceWidth,          PreferenceHeight,   RecentFileArray};
+}
+
+void PreferenceValues::Apply() const {
+  PreferenceDocumentFolder = DocumentFolder;
+  PreferencePort = Port;
+  PreferencePlusMinus = PlusMinus;
+  PreferencePositionFormat = PositionFormat;
+  PreferenceUnits = Units;
+  PreferenceWaitTime = WaitTime;
+  PreferenceLeft = Left;
+  PreferenceTop = Top;
+  PreferenceWidth = Width;
+  PreferenceHeight = Height;
+  RecentFileArray = RecentFiles;
+}
+
 }  // namespace vesk

@@ -26,4 +26,21 @@ extern std::vector<std::string> RecentFileArray;
 // What the status line shows when no passing message stands there.
 extern std::string StatusText;
 
+// The preference globals and the recent-document list as one value: what the
+// preference file holds.
+struct PreferenceValues {
+  std::string DocumentFolder;
+  int32_t Port = 0;
+  bool PlusMinus = false;
+  std::string PositionFormat;
+  std::string Units;
+  int32_t WaitTime = 0;
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  std::vector<std::string> RecentFiles;
+
+  static PreferenceValues Current();
+  void Apply() const;
+  bool operator==(const PreferenceValues&) const = default;
+};
+
 }  // namespace vesk

@@ -28,8 +28,8 @@ TEST_F(PreferenceDefaultsTest, DefaultsReplaceEveryChoice) {
   Preferences chosen{"/data/", 4, true, "Seconds", "Statute", 200, 50, 60, 400, 312, {"/data/a.Vesk"}};
   chosen.Apply();
   Set_Preference_Defaults();
-  EXPECT_EQ(Preferences::Now(), (Preferences{folder.Root() + "/home/", 0, false, "Minutes", "Metric", 30, 10, 52,
-                                             380, 312, {}}));
+  EXPECT_EQ(Preferences::Current(),
+            (Preferences{folder.Root() + "/home/", 0, false, "Minutes", "Metric", 30, 10, 52, 380, 312, {}}));
   EXPECT_TRUE(Preference_Defaults_Set());
 }
 
@@ -98,10 +98,10 @@ TEST_F(PreferenceDefaultsTest, StoredSettingsAreTestedBeforeTheyAreTaken) {
     PreferencePort = PreferenceWaitTime = 42;
     PreferenceLeft = PreferenceTop = PreferenceWidth = PreferenceHeight = 7;
     RecentFileArray = {"/a.Vesk"};
-    Preferences expected = Preferences::Now();
+    Preferences expected = Preferences::Current();
     c.change(expected);
     EXPECT_EQ(Set_Preference(c.key, c.value), c.refused);
-    EXPECT_EQ(Preferences::Now(), expected);
+    EXPECT_EQ(Preferences::Current(), expected);
   }
 }
 

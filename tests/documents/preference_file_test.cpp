@@ -59,7 +59,7 @@ class PreferenceFileTest : public ::testing::Test {
   std::string File() const { return folder.File(kPreferenceFileName); }
   Preferences Defaults() {
     Set_Preference_Defaults();
-    return Preferences::Now();
+    return Preferences::Current();
   }
   // Another run's settings, every one unlike its default.
   Preferences Chosen() const {
@@ -95,10 +95,10 @@ TEST_F(PreferenceFileTest, FirstStartWritesTheDefaults) {
   EXPECT_NE(written.find("<string>0000004403800312</string>"), std::string::npos);
   EXPECT_NE(written.find("<false/>"), std::string::npos);
 
-  Preferences defaults = Preferences::Now();
+  Preferences defaults = Preferences::Current();
   Chosen().Apply();
   Get_Preferences();
-  EXPECT_EQ(Preferences::Now(), defaults);
+  EXPECT_EQ(Preferences::Current(), defaults);
 }
 
 TEST_F(PreferenceFileTest, WhatIsSavedIsReadBackAndNotWrittenAgain) {
@@ -109,16 +109,18 @@ TEST_F(PreferenceFileTest, WhatIsSavedIsReadBackAndNotWrittenAgain) {
   const auto time = Age(File());
   Defaults();
   Get_Preferences();
-  EXPECT_EQ(Preferences::Now(), Chosen());
+  EXPECT_EQ(Preferences::Current(), Chosen());
   EXPECT_TRUE(presenter.Texts().empty());
   EXPECT_EQ(ReadBytes(File()), bytes);
   EXPECT_EQ(fs::last_write_time(File()), time);
 }
 
-// A character XML 1.0 has no form for would have to be changed, and the
-// changed path names another file: such a path is left out, the rest kept.
+// A character XML 1.0 has no form for, or bytes that are not UTF-8 (a file
+// name in Latin-1), would come back changed, and the changed path names
+// another file: such a path is left out, the rest kept.
 TEST_F(PreferenceFileTest, PathsTheFileCannotHoldAreLeftOut) {
-  const std::string unholdable[] = {"\x01", "\x08", "\x0b", "\x0c", "\x1f", "\xef\xbf\xbe", "\xef\xbf\xbf"};
+  const std::string unholdable[] = {"\x01",         "\x08",         "\x0b", "\x0c", "\x1f",
+                                    "\xef\xbf\xbe", "\xef\xbf\xbf", "\xe9", "\xc3"};
   for (const std::string& c : unholdable) {
     SCOPED_TRACE(testing::PrintToString(c));
     Preferences expected = Chosen();
@@ -136,7 +138,7 @@ TEST_F(PreferenceFileTest, PathsTheFileCannotHoldAreLeftOut) {
     expected.DocumentFolder = folderDefault;
     Defaults();
     Get_Preferences();
-    EXPECT_EQ(Preferences::Now(), expected);
+    EXPECT_EQ(Preferences::Current(), expected);
     EXPECT_TRUE(presenter.Texts().empty());
   }
 }
@@ -183,12 +185,12 @@ TEST_F(PreferenceFileTest, ARefusedValueEndsTheReadingAndTheFileIsWrittenAnew) {
   Preferences expected = stored;
   expected.WaitTime = 30;
   expected.Left = 0, expected.Top = 44, expected.Width = 380;
-  EXPECT_EQ(Preferences::Now(), expected);
+  EXPECT_EQ(Preferences::Current(), expected);
   EXPECT_TRUE(presenter.Texts().empty());
   const auto rewritten = fs::last_write_time(File());
   EXPECT_GT(rewritten, fs::file_time_type::clock::now() - std::chrono::minutes(1));
   Get_Preferences();
-  EXPECT_EQ(Preferences::Now(), expected);
+  EXPECT_EQ(Preferences::Current(), expected);
   EXPECT_EQ(fs::last_write_time(File()), rewritten);
 }
 
@@ -199,7 +201,7 @@ TEST_F(PreferenceFileTest, AWrongRootIsReplacedByTheDefaultsWithoutAMessage) {
     WriteBytes(File(), content);
     Chosen().Apply();
     Get_Preferences();
-    EXPECT_EQ(Preferences::Now(), Defaults());
+    EXPECT_EQ(Preferences::Current(), Defaults());
     EXPECT_TRUE(presenter.Texts().empty());
     EXPECT_NE(ReadBytes(File()).find("<key>Window</key>"), std::string::npos);
   }
@@ -280,7 +282,7 @@ TEST_F(PreferenceFileTest, AWindowAboveTheMainScreenIsNotStoredAsFourDigits) {
   Save_Preferences();
   EXPECT_NE(ReadBytes(File()).find("<string>0100-02204000312</string>"), std::string::npos);
   Get_Preferences();
-  EXPECT_EQ(Preferences::Now(), Defaults());
+  EXPECT_EQ(Preferences::Current(), Defaults());
 }
 
 TEST_F(PreferenceFileTest, OtherElementsAndKeysArePassedOver) {
@@ -332,10 +334,10 @@ TEST_F(PreferenceFileTest, TheOldestTextFormIsReadOnceAndReplaced) {
   EXPECT_EQ(PreferencePort, 3);
   EXPECT_EQ(PreferenceWaitTime, 30) << "a last line without CR is not read";
   EXPECT_FALSE(fs::exists(text));
-  const Preferences read = Preferences::Now();
+  const Preferences read = Preferences::Current();
   Defaults();
   Get_Preferences();
-  EXPECT_EQ(Preferences::Now(), read);
+  EXPECT_EQ(Preferences::Current(), read);
   EXPECT_TRUE(presenter.Texts().empty());
 }
 
@@ -364,7 +366,7 @@ TEST_F(PreferenceFileTest, TheOldestTextFormStopsAtALineItCannotTake) {
     WriteBytes(folder.File("Vesk.txt"), c.content);
     fs::remove(File());
     Get_Preferences();
-    EXPECT_EQ(Preferences::Now(), c.expected);
+    EXPECT_EQ(Preferences::Current(), c.expected);
     EXPECT_FALSE(fs::exists(folder.File("Vesk.txt")));
     EXPECT_TRUE(fs::exists(File()));
     EXPECT_TRUE(presenter.Texts().empty());
@@ -436,7 +438,7 @@ TEST_F(PreferenceFileTest, APreferencesFolderThatCannotBeHadIsReported) {
   setenv("XDG_CONFIG_HOME", (folder.Root() + "/plain/config").c_str(), 1);
   Chosen().Apply();
   Get_Preferences();
-  EXPECT_EQ(Preferences::Now(), Defaults());
+  EXPECT_EQ(Preferences::Current(), Defaults());
   Save_Preferences();
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>(2, "Vesk is unable to access the Preferences folder."));
 }

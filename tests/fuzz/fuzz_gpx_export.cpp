@@ -1,16 +1,21 @@
 // The GPX text of any waypoint records under any waypoint layout, and of any
-// route rows under any route header type and route protocol, is XML that Qt's
-// reader takes without error, with one wpt per waypoint.
+// route rows under any route header type and route protocol, is well-formed
+// XML with its root in the GPX 1.1 namespace, with one wpt per waypoint.
 //
 // Input: 4 bytes of set-up, then items until the input ends.
 //   0 waypoint layout (mod 16)   1 route header type (mod 3)
-//   2 bit 0: the document's route protocol is A201   3 the waypoint or route
+//   2 bit 0: the routes hold links (A201)   3 the waypoint or route
 //     row to export (bit 7: all)
 //   item: kind byte (mod 3: waypoint, route header row, route waypoint or
-//     link row), a counted record.
-#include <QXmlStreamReader>
+//     link row), a counted record; 48 items at most.
+#include <libxml/parser.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "codec_target.h"
 #include "documents/gpx_export.h"
 #include "fuzz_support.h"
 #include "records/class_tables.h"
@@ -22,32 +27,51 @@ namespace {
 using namespace vesk;
 using fuzz::Check;
 
-// Reads the whole text; counts the elements of the given local name.
+// What the parse of one text found: the elements of one local name, and
+// whether the root is in the GPX 1.1 namespace and the text is well-formed.
+struct Parse {
+  const char* Name;
+  int Count = 0;
+  bool Root = true, RootInGpx = false, Error = false;
+};
+
+void startElement(void* context, const xmlChar* name, const xmlChar*, const xmlChar* uri, int,
+                  const xmlChar**, int, int, const xmlChar**) {
+  auto* parse = static_cast<Parse*>(context);
+  if (parse->Root)
+    parse->RootInGpx =
+        uri && std::strcmp(reinterpret_cast<const char*>(uri), "http://www.topografix.com/GPX/1/1") == 0;
+  parse->Root = false;
+  if (std::strcmp(reinterpret_cast<const char*>(name), parse->Name) == 0) ++parse->Count;
+}
+
+void error(void* context, const char* message, ...) {
+  static_cast<Parse*>(context)->Error = true;
+  std::fputs(message, stderr);
+}
+
+// Reads the whole text with libxml2, the parser of the xmllint the tests
+// check GPX files with; counts the elements of the given local name.
 int CountElements(const std::string& text, const char* name) {
-  QXmlStreamReader reader(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
-  int count = 0;
-  bool root = true;
-  while (!reader.atEnd()) {
-    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
-    if (root) {
-      Check(reader.namespaceUri() == QLatin1String("http://www.topografix.com/GPX/1/1"),
-            "the root is in the GPX 1.1 namespace");
-      root = false;
-    }
-    if (reader.name() == QLatin1String(name)) ++count;
-  }
-  if (reader.hasError())
-    std::fprintf(stderr, "%s at line %lld\n", reader.errorString().toUtf8().constData(),
-                 static_cast<long long>(reader.lineNumber()));
-  Check(!reader.hasError(), "the GPX text is well-formed XML");
-  return count;
+  static xmlSAXHandler handler = [] {
+    xmlSAXHandler h{};
+    h.initialized = XML_SAX2_MAGIC;
+    h.startElementNs = startElement;
+    h.error = error;
+    h.fatalError = error;
+    return h;
+  }();
+  Parse parse{name};
+  const int failed = xmlSAXUserParseMemory(&handler, &parse, text.data(), static_cast<int>(text.size()));
+  Check(failed == 0 && !parse.Error, "the GPX text is well-formed XML");
+  Check(parse.RootInGpx, "the root is in the GPX 1.1 namespace");
+  return parse.Count;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = [] {
-    fuzz::StartApplication();
     fuzz::StartRecordState();
     return true;
   }();
@@ -55,45 +79,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   const std::string waypointType(WaypointRecordTypeCodes[in.Byte() % WaypointRecordTypeCodes.size()]);
   const std::string routeType(RouteHeaderRecordTypeCodes[in.Byte() % RouteHeaderRecordTypeCodes.size()]);
-  RouteArrayTransferProtocol = (in.Byte() & 1) ? "A201" : "A200";
+  const bool links = in.Byte() & 1;
   const uint8_t choice = in.Byte();
   const int32_t first = (choice & 0x80) ? -1 : choice;
 
-  for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
-  for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
-  ProtocolTable->SetValue(waypointType, true);
-  ProtocolTable->SetValue(routeType, true);
-  Set_Waypoint_Record_Type();
-  Set_Route_Record_Type();
-  Initialize_Class_Tables();
+  // The layouts are chosen anew only when the types change.
+  static std::string selected;
+  if (selected != waypointType + routeType) {
+    selected = waypointType + routeType;
+    for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+    for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+    ProtocolTable->SetValue(waypointType, true);
+    ProtocolTable->SetValue(routeType, true);
+    Set_Waypoint_Record_Type();
+    Set_Route_Record_Type();
+    Initialize_Class_Tables();
+  }
 
-  WaypointArray.clear();
-  RouteArray.Clear();
-  while (!in.Empty()) {
+  // Every record goes through the same code: a few dozen reach all of it, and
+  // a thousand tiny ones would only make each input slower.
+  constexpr int kMostItems = 48;
+  StringArray waypoints;
+  RouteTable routes;
+  for (int items = 0; items < kMostItems && !in.Empty(); ++items) {
     const uint8_t kind = in.Byte() % 3;
     std::string record = in.Counted();
-    if (kind == 0) WaypointArray.push_back(record);
-    if (kind == 1) RouteArray.AppendRow(record.empty() ? std::string(1, '\0') : record, "");
-    if (kind == 2) RouteArray.AppendRow("", record);
+    if (kind == 0) waypoints.push_back(record);
+    if (kind == 1) routes.AppendRow(record.empty() ? std::string(1, '\0') : record, "");
+    if (kind == 2) routes.AppendRow("", record);
   }
-  WaypointCount = static_cast<int32_t>(WaypointArray.size());
 
-  GpxText waypoints = WaypointGpxText(first);
-  if (first < 0 || static_cast<std::size_t>(first) < WaypointArray.size()) {
-    const int expected = first < 0 ? static_cast<int>(WaypointArray.size()) : 1;
-    Check(CountElements(waypoints.Text, "wpt") == expected, "one wpt per waypoint");
-    Check(!waypoints.BaseName.empty() && waypoints.BaseName.find('/') == std::string::npos &&
-              waypoints.BaseName.find('\0') == std::string::npos,
+  const GpxText waypointGpx = WaypointGpxText(waypoints, first);
+  if (first < 0 || static_cast<std::size_t>(first) < waypoints.size()) {
+    const int expected = first < 0 ? static_cast<int>(waypoints.size()) : 1;
+    Check(CountElements(waypointGpx.Text, "wpt") == expected, "one wpt per waypoint");
+    Check(!waypointGpx.BaseName.empty() && waypointGpx.BaseName.find('/') == std::string::npos &&
+              waypointGpx.BaseName.find('\0') == std::string::npos,
           "the file name stays in the folder");
   } else {
-    Check(waypoints.Text.empty(), "no text for a waypoint outside the document");
+    Check(waypointGpx.Text.empty(), "no text for a waypoint outside the document");
   }
-  GpxText routes = RouteGpxText(first);
-  if (first < 0 || first < RouteArray.RowCount()) {
-    CountElements(routes.Text, "rtept");
-    Check(!routes.BaseName.empty() && routes.BaseName.find('/') == std::string::npos &&
-              routes.BaseName.find('\0') == std::string::npos,
+  const GpxText routeGpx = RouteGpxText(routes, links, first);
+  if (first < 0 || first < routes.RowCount()) {
+    CountElements(routeGpx.Text, "rtept");
+    Check(!routeGpx.BaseName.empty() && routeGpx.BaseName.find('/') == std::string::npos &&
+              routeGpx.BaseName.find('\0') == std::string::npos,
           "the file name stays in the folder");
+  } else {
+    Check(routeGpx.Text.empty(), "no text for a route outside the document");
   }
   return 0;
 }

@@ -1,109 +1,71 @@
-// Opening a document file of any bytes: no crash and no leak; either a
-// document that, saved and opened again, gives the same globals, or the
-// damaged-file or read-error message with the new empty document.
+// The document file reader on any bytes: no crash and no leak. A loaded
+// document written again gives the same bytes after the version, and reads
+// back as the same document; cut by a byte or followed by one, it is damaged.
+// Nothing after a waypoint count of 0 is the one empty document.
 //
 // Input: the file's bytes.
-#include <QComboBox>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 
-#include "documents/document_file.h"
-#include "documents/preference_state.h"
+#include "codec_target.h"
+#include "documents/document_codec.h"
 #include "fuzz_support.h"
-#include "records/module_state.h"
-#include "shell/window1.h"
 
 namespace {
 
 using namespace vesk;
 using fuzz::Check;
 
-// Answers the save dialog with the path of the copy.
-class SavingPresenter : public fuzz::QuietPresenter {
- public:
-  std::string SavePath;
-  std::optional<std::string> GetSaveFile(const FileDialogRequest&) override { return SavePath; }
-};
-
-struct Document {
-  StringArray Waypoints;
-  std::vector<RouteRow> Rows;
-  int32_t Waypointcount, Routecount, Rowcount;
-  std::string Types;
-  bool operator==(const Document&) const = default;
-};
-
-Document current() {
-  std::string types = WaypointArrayRecordType;
-  if (RouteCount != 0) types += RouteArrayTransferProtocol + RouteArrayRecordType;
-  return {WaypointArray, RouteArray.Rows, WaypointCount, RouteCount, RouteRecordCount, types};
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-const std::filesystem::path& folder() {
-  static const std::filesystem::path path = [] {
-    auto p = std::filesystem::temp_directory_path() / ("vesk-fuzz-open-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p;
-  }();
-  return path;
-}
-
-SavingPresenter& presenter() {
-  static SavingPresenter* p = [] {
-    auto* made = new SavingPresenter;
-    SetPresenter(made);
-    return made;
-  }();
-  return *p;
+DocumentReading Read(std::string_view bytes) {
+  DocumentContent content;
+  return ReadDocumentFile(bytes, content);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = [] {
-    fuzz::StartRecordState();
-    fuzz::StartApplication();
-    Window1();
-    return true;
-  }();
-  (void)started;
-  SavingPresenter& p = presenter();
-  const std::string input = (folder() / "Input.Vesk").string();
-  const std::string copy = (folder() / "Copy.Vesk").string();
-  std::filesystem::remove(copy);
-  { std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)); }
-
-  ChangeFlag = true;
-  const int before = p.Messages;
-  const bool failed = Open_File(input);
-  Check(!ChangeFlag, "an open always leaves the document unchanged");
-  if (failed) {
-    Check(WaypointArray.empty() && RouteArray.Empty() && WaypointCount == 0 && RouteCount == 0,
-          "a document that is not loaded is empty");
-    Check(Window1().PopupMenu2->count() == 0 && Window1().PopupMenu3->count() == 0, "and so are its menus");
-    if (p.Messages == before) return 0;  // a document without waypoints
-    Check(p.Messages == before + 1, "a failure is told once");
-    Check(endsWith(p.LastMessage, " has been damaged or is not a Vesk file.") ||
-              p.LastMessage == "An error occurred while reading Input.Vesk.",
-          "the failure is the damaged file or a read error");
-    Check(Window1().windowTitle() == QStringLiteral("Untitled"), "the new empty document is untitled");
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  DocumentContent content;
+  const DocumentReading reading = ReadDocumentFile(input, content);
+  Check(reading != DocumentReading::ReadError, "bytes in memory read without error");
+  if (reading == DocumentReading::Damaged) return 0;
+  Check(IsDocumentWaypointType(content.WaypointType), "a read document has a waypoint type");
+  if (reading == DocumentReading::Empty) {
+    Check(size == 10 && content.Waypoints.empty() && content.Routes.Empty(),
+          "the empty document is a header, a type and a count of 0");
     return 0;
   }
 
-  Check(WaypointCount > 0 && WaypointCount == static_cast<int32_t>(WaypointArray.size()),
-        "a loaded document has its waypoints");
-  Check(RouteRecordCount == RouteArray.RowCount(), "and its route rows");
-  const Document loaded = current();
-  PreferenceDocumentFolder = folder().string();
-  p.SavePath = copy;
-  ChangeFlag = true;
-  Check(!Save_File(), "a loaded document can be saved");
-  Check(!Open_File(copy), "the saved copy opens");
-  Check(current() == loaded, "the saved copy gives the same globals");
+  int32_t headers = 0;
+  for (const RouteRow& row : content.Routes.Rows) {
+    Check(row[0].empty() || row[1].empty(), "a row holds one column");
+    headers += row[0].empty() ? 0 : 1;
+  }
+  Check(headers == content.RouteCount, "every route starts with its header");
+  Check(content.Routes.Empty() || !content.Routes.Rows[0][0].empty(), "the first row starts a route");
+  Check(!content.Waypoints.empty() || !content.RouteProtocol.empty(),
+        "a document without waypoints has routes");
+  Check(DocumentLimitMessage(content).empty(), "what was read fits the file");
+
+  // A route section without rows is not written again: its ten bytes go.
+  const std::string again = DocumentFileBytes(content);
+  const bool rowless = !content.RouteProtocol.empty() && content.RouteCount == 0;
+  Check(again.compare(4, std::string::npos, input.substr(4, size - 4 - (rowless ? 10 : 0))) == 0,
+        "the writer gives back the bytes read");
+  DocumentContent copy;
+  const DocumentReading reread = ReadDocumentFile(again, copy);
+  if (rowless && content.Waypoints.empty()) {
+    Check(reread == DocumentReading::Empty, "a document of nothing opens as the empty document");
+  } else {
+    Check(reread == DocumentReading::Loaded, "the copy opens");
+    if (rowless) {
+      content.RouteProtocol.clear();
+      content.RouteHeaderType.clear();
+    }
+    Check(copy == content, "the copy gives the same document");
+  }
+
+  Check(Read(input.substr(0, size - 1)) == DocumentReading::Damaged, "a document cut by a byte is damaged");
+  Check(Read(std::string(input) + '\x01') == DocumentReading::Damaged, "a byte after the end is damage");
   return 0;
 }

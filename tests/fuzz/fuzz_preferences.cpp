@@ -1,20 +1,19 @@
-// The preference reader on a file of either form, in a Preferences folder of
-// its own.
+// The preference reader on a file of either form: no crash and no leak; every
+// setting taken is in its range, only a property list can fail, and what was
+// taken, written and read again gives the same settings, less the paths the
+// file cannot give back unchanged.
 //
-// Input: a form byte (bit 0 set: the oldest text form "Vesk.txt", clear: the
-// property list), then the file's bytes.
-#include <QCoreApplication>
-#include <QEvent>
+// Input: a form byte (bit 0 set: the oldest text form, clear: the property
+// list), then the file's bytes.
+#include <QByteArray>
 #include <QString>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
-#include "documents/preference_file.h"
-#include "documents/preference_state.h"
+#include "codec_target.h"
+#include "documents/preference_codec.h"
+#include "documents/preference_defaults.h"
 #include "fuzz_support.h"
 #include "platform/screen_area.h"
 
@@ -22,43 +21,31 @@ namespace {
 
 using namespace vesk;
 using fuzz::Check;
-namespace fs = std::filesystem;
 
-fs::path folder;
+PreferenceValues defaults;
 
-struct Snapshot {
-  std::string DocumentFolder, PositionFormat, Units;
-  int32_t Port, WaitTime, Left, Top, Width, Height;
-  bool PlusMinus;
-  std::vector<std::string> RecentFiles;
-  bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot Now() {
-  return {PreferenceDocumentFolder, PreferencePositionFormat, PreferenceUnits, PreferencePort, PreferenceWaitTime,
-          PreferenceLeft,           PreferenceTop,            PreferenceWidth, PreferenceHeight, PreferencePlusMinus,
-          RecentFileArray};
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Text that a property list carries unchanged: valid UTF-8, no character
-// that XML cannot hold, and not only blanks (a reader drops those).
-bool Representable(const std::string& text) {
+// Valid UTF-8 of characters XML holds, and not blanks alone.
+bool Held(const std::string& text) {
   const QString screen = QString::fromUtf8(text);
   if (screen.toUtf8().toStdString() != text) return false;
   bool blank = true;
   for (QChar c : screen) {
-    if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') return false;
-    if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) return false;
-    if (!c.isSpace()) blank = false;
+    const bool xmlBlank = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    if ((c.unicode() < 0x20 && !xmlBlank) || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) return false;
+    blank = blank && xmlBlank;
   }
   return !blank;
+}
+
+// The settings as one string, each part after its length.
+std::string Key(const PreferenceValues& v) {
+  std::string key;
+  auto add = [&](const std::string& part) { key += std::to_string(part.size()) + ":" + part; };
+  for (const std::string& part : {v.DocumentFolder, v.PositionFormat, v.Units}) add(part);
+  for (int32_t n : {v.Port, v.WaitTime, v.Left, v.Top, v.Width, v.Height, int32_t{v.PlusMinus}})
+    add(std::to_string(n));
+  for (const std::string& path : v.RecentFiles) add(path);
+  return key;
 }
 
 bool OneOf(const std::string& value, std::initializer_list<const char*> words) {
@@ -70,67 +57,47 @@ bool OneOf(const std::string& value, std::initializer_list<const char*> words) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // In memory where there is such a folder: every write is synced to disk.
-  std::string pattern = fs::is_directory("/dev/shm") ? "/dev/shm/vesk-fuzz-prefs-XXXXXX" : "/tmp/vesk-fuzz-prefs-XXXXXX";
-  const char* root = mkdtemp(pattern.data());
-  if (!root) std::abort();
-  folder = fs::path(root) / "config";
-  std::atexit([] { fs::remove_all(folder.parent_path()); });
-  setenv("HOME", root, 1);
-  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-  fuzz::StartApplication();
   fuzz::Quiet();
   SetScreenAreaForTesting(ScreenArea{0, 22, 1440, 878});
+  Set_Preference_Defaults();
+  defaults = PreferenceValues::Current();
   return 0;
 }
-
-static void ReadOnce(bool textForm, const std::string& content);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
   const bool textForm = in.Byte() & 1;
-  ReadOnce(textForm, in.Rest());
-  // Menu entries that the rebuilds removed go when the loop would run.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return 0;
-}
+  const std::string rest = in.Rest();
+  const QByteArray bytes = QByteArray::fromRawData(rest.data(), static_cast<qsizetype>(rest.size()));
 
-static void ReadOnce(bool textForm, const std::string& content) {
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path file = folder / (textForm ? "Vesk.txt" : kPreferenceFileName);
-  std::ofstream(file, std::ios::binary) << content;
-
-  const int before = fuzz::Quiet().Messages;
-  Get_Preferences();
-  const int shown = fuzz::Quiet().Messages - before;
-  Check(shown <= 1, "one message at most");
-  Check(PreferencePort >= 0 && PreferencePort <= 99, "the port is two digits");
-  Check(PreferenceWaitTime >= 0 && PreferenceWaitTime <= 300, "the wait time is in its range");
-  Check(OneOf(PreferencePositionFormat, {"Degrees", "Minutes", "Seconds"}), "a known position format");
-  Check(OneOf(PreferenceUnits, {"Metric", "Nautical", "Statute"}), "known units");
-  Check(PreferenceLeft >= 0 && PreferenceLeft <= 1440 && PreferenceTop >= 44 && PreferenceTop <= 878 &&
-            PreferenceWidth >= 380 && PreferenceWidth <= 475 && PreferenceHeight == 312,
+  PreferenceValues values = defaults;
+  const PreferenceReading reading =
+      textForm ? ReadPreferenceText(bytes, values) : ReadPreferenceList(bytes, values);
+  Check(!textForm || reading == PreferenceReading::WriteAnew, "the text form is always written anew");
+  Check(fuzz::Quiet().Messages == 0, "the reader tells no one");
+  Check(values.Port >= 0 && values.Port <= 99, "the port is two digits");
+  Check(values.WaitTime >= 0 && values.WaitTime <= 300, "the wait time is in its range");
+  Check(OneOf(values.PositionFormat, {"Degrees", "Minutes", "Seconds"}), "a known position format");
+  Check(OneOf(values.Units, {"Metric", "Nautical", "Statute"}), "known units");
+  Check(values.Left >= 0 && values.Left <= 1440 && values.Top >= 44 && values.Top <= 878 &&
+            values.Width >= 380 && values.Width <= 475 && values.Height == 312,
         "the window lies on the screen");
-  Check(!PreferenceDocumentFolder.empty() && PreferenceDocumentFolder[0] == '/', "the folder is absolute");
+  Check(!values.DocumentFolder.empty() && values.DocumentFolder.front() == '/' &&
+            values.DocumentFolder.back() == '/',
+        "the folder is absolute");
 
-  const fs::path current = folder / kPreferenceFileName;
-  if (shown == 1) {
-    Check(!textForm && fuzz::Quiet().LastMessage == "An error occurred while reading com.quarlit.Vesk.plist.",
-          "only a property list fails, and its message names it");
-    Check(ReadBytes(current) == content, "a file that cannot be read is left as it was");
-    return;
-  }
-  Check(fs::exists(current) && !fs::exists(folder / "Vesk.txt"), "the text form is replaced by the property list");
+  // Most inputs give settings met before (the defaults above all), whose round
+  // trip has been checked already.
+  static std::unordered_set<std::string> checked;
+  if (checked.size() > 100000) checked.clear();
+  if (!checked.insert(Key(values)).second) return 0;
 
-  // What was taken, written and read again, gives the same settings.
-  const Snapshot taken = Now();
-  bool representable = Representable(taken.DocumentFolder);
-  for (const std::string& path : taken.RecentFiles) representable = representable && Representable(path);
-  if (!representable) return;
-  Save_Preferences();
-  Get_Preferences();
-  Check(fuzz::Quiet().Messages == before, "the program reads what it writes");
-  Check(Now() == taken, "the settings survive a round trip");
-  return;
+  PreferenceValues expected = values;
+  if (!Held(expected.DocumentFolder)) expected.DocumentFolder = defaults.DocumentFolder;
+  std::erase_if(expected.RecentFiles, [](const std::string& path) { return !Held(path); });
+  PreferenceValues again = defaults;
+  Check(ReadPreferenceList(PreferenceListBytes(values), again) == PreferenceReading::Read,
+        "the program reads what it writes");
+  Check(again == expected, "the settings survive a round trip");
+  return 0;
 }
