@@ -290,6 +290,8 @@ TEST_F(WalkTest, FirstAndSecondStart) {
     Click(w.Canvas2);
     EXPECT_TRUE(secondClick.Done);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    // The last Ack goes out without a wait: let the receiver take it first.
+    gps->WaitQuiet(50, 2000);
     EXPECT_EQ(gps->CompletedTransfers(), 2) << "waypoints and routes, once";
     EXPECT_EQ(Shown(), Strings{});
     EXPECT_EQ(Title(), "Untitled");
