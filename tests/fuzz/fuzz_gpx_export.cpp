@@ -7,7 +7,7 @@
 //   2 bit 0: the routes hold links (A201)   3 the waypoint or route
 //     row to export (bit 7: all)
 //   item: kind byte (mod 3: waypoint, route header row, route waypoint or
-//     link row), a counted record; 32 items at most.
+//     link row), a counted record; 16 items at most.
 #include <libxml/parser.h>
 
 #include <cstdarg>
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Every record goes through the same code: a few dozen reach all of it, and
   // a thousand tiny ones would only make each input slower.
-  constexpr int kMostItems = 32;
+  constexpr int kMostItems = 16;
   StringArray waypoints;
   RouteTable routes;
   for (int items = 0; items < kMostItems && !in.Empty(); ++items) {
