@@ -142,6 +142,16 @@ TEST_F(GpxTest, NamesAreXmlTextAndFileNamesStayInTheFolder) {
   EXPECT_FALSE(std::filesystem::exists(Folder() + "../UP.gpx"));
 }
 
+// A byte-order mark alone shows as nothing: the file takes the kind's name,
+// not ".gpx".
+TEST_F(GpxTest, ANameThatShowsAsNothingGivesTheKindsFileName) {
+  AddWaypoint({"\xEF\xBB\xBF", 10, 20, std::nullopt, "", std::nullopt});
+  Export_Waypoints(0);
+  EXPECT_EQ(Status(), "Waypoint exported to Waypoint.gpx");
+  EXPECT_TRUE(std::filesystem::exists(Folder() + "Waypoint.gpx"));
+  EXPECT_TRUE(Messages().empty());
+}
+
 const Wpt kP1{"P1", 1, 1, std::nullopt, "", std::nullopt};
 const Wpt kP2{"P2", 2, -2, std::nullopt, "", std::nullopt};
 const Wpt kP3{"P3", -3, 3, std::nullopt, "", std::nullopt};

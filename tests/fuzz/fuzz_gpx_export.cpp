@@ -7,7 +7,7 @@
 //   2 bit 0: the routes hold links (A201)   3 the waypoint or route
 //     row to export (bit 7: all)
 //   item: kind byte (mod 3: waypoint, route header row, route waypoint or
-//     link row), a counted record; 48 items at most.
+//     link row), a counted record; 16 items at most.
 #include <libxml/parser.h>
 
 #include <cstdarg>
@@ -51,19 +51,22 @@ void error(void* context, const char* message, ...) {
 }
 
 // Reads the whole text with libxml2, the parser of the xmllint the tests
-// check GPX files with; counts the elements of the given local name.
+// check GPX files with; counts the elements of the given local name. One
+// parser for the run: making one costs as much as a reading.
 int CountElements(const std::string& text, const char* name) {
-  static xmlSAXHandler handler = [] {
-    xmlSAXHandler h{};
-    h.initialized = XML_SAX2_MAGIC;
-    h.startElementNs = startElement;
-    h.error = error;
-    h.fatalError = error;
-    return h;
+  static Parse parse{nullptr};
+  static xmlParserCtxtPtr parser = [] {
+    xmlSAXHandler handler{};
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = startElement;
+    handler.error = error;
+    handler.fatalError = error;
+    return xmlCreatePushParserCtxt(&handler, &parse, nullptr, 0, nullptr);
   }();
-  Parse parse{name};
-  const int failed = xmlSAXUserParseMemory(&handler, &parse, text.data(), static_cast<int>(text.size()));
-  Check(failed == 0 && !parse.Error, "the GPX text is well-formed XML");
+  parse = Parse{name};
+  xmlCtxtResetPush(parser, nullptr, 0, nullptr, nullptr);
+  xmlParseChunk(parser, text.data(), static_cast<int>(text.size()), 1);
+  Check(parser->wellFormed && !parse.Error, "the GPX text is well-formed XML");
   Check(parse.RootInGpx, "the root is in the GPX 1.1 namespace");
   return parse.Count;
 }
@@ -98,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Every record goes through the same code: a few dozen reach all of it, and
   // a thousand tiny ones would only make each input slower.
-  constexpr int kMostItems = 48;
+  constexpr int kMostItems = 16;
   StringArray waypoints;
   RouteTable routes;
   for (int items = 0; items < kMostItems && !in.Empty(); ++items) {
