@@ -93,17 +93,7 @@ void Set_Preference_Defaults() {
 bool Preference_Defaults_Set() { return defaultsSet; }
 
 void ResetPreferenceState() {
-  PreferencePort = {};
-  PreferenceWaitTime = {};
-  PreferenceDocumentFolder = {};
-  PreferenceUnits = {};
-  PreferencePositionFormat = {};
-  PreferencePlusMinus = {};
-  PreferenceLeft = {};
-  PreferenceTop = {};
-  PreferenceWidth = {};
-  PreferenceHeight = {};
-  RecentFileArray = {};
+  PreferenceValues{}.Apply();
   StatusText = {};
   defaultsSet = false;
 }
