@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(10.5);
+  // No ligatures: the PDF's text layer must hold "fi" and "ff" as letters, so
+  // that a message copied from the manual or searched for matches the
+  // program's own. Every run of the document takes this from the default font.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   document.setDefaultFont(font);
   document.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
   if (document.isEmpty()) return fail("no text in", source);

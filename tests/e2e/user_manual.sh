@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The user manual typeset by the build: a valid PDF beside the executable that
-# holds every heading of its text, and `cmake --install` puts it beside the
-# installed executable.
+# holds every heading of its text, whose text layer holds plain letters (no
+# ligatures) so that the program's messages quoted in it can be copied and
+# searched for as the program shows them, and `cmake --install` puts it beside
+# the installed executable.
 # Usage: user_manual.sh PATH_TO_VESK MANUAL_SOURCE BUILD_DIR
 set -euo pipefail
 vesk=$(realpath "$1")
@@ -17,16 +19,45 @@ grep -q '^Title: *Vesk User Manual$' "$work/info" || { echo "the manual has no t
 pages=$(awk '/^Pages:/{print $2}' "$work/info")
 ((pages >= 5)) || { echo "the manual has only $pages pages"; exit 1; }
 
+pdftotext -layout "$pdf" "$work/layer"
+# Ligatures (U+FB00 to U+FB06, as UTF-8 bytes) would stand for "fi", "ff" and
+# the like, and a search for "file" would not find them.
+if LC_ALL=C grep -naP -m 3 '\xEF\xAC[\x80-\x86]' "$work/layer"; then
+  echo "the manual's text layer holds ligatures"
+  exit 1
+fi
+
 # Every heading of the text, as one line of the PDF's text.
-pdftotext -layout "$pdf" - | sed 's/ﬁ/fi/g; s/ﬂ/fl/g; s/ﬀ/ff/g; s/^ *//; s/ *$//; s/  */ /g' >"$work/text"
+sed 's/^ *//; s/ *$//; s/  */ /g' "$work/layer" >"$work/text"
 missing=0
 while IFS= read -r heading; do
   grep -qxF "$heading" "$work/text" || { echo "heading missing from the PDF: $heading"; missing=1; }
 done < <(sed -n 's/^#\{1,6\} \(.*\)$/\1/p' "$source")
 ((missing == 0)) || exit 1
-# A message quoted in the troubleshooting section reads as the program says it.
-grep -qF '"The GPS is not communicating with your computer."' "$work/text" ||
-  { echo "the troubleshooting text is missing"; exit 1; }
+# Messages quoted in the manual read as the program says them: each is in the
+# program, and in the manual's text with its line breaks and runs of blanks
+# read as one blank. A "|" joins parts that the program puts together.
+tr '\n\f' '  ' <"$work/layer" | sed 's/  */ /g' >"$work/flow"
+messages=(
+  'The GPS is not communicating with your computer.'
+  'There is no available serial port.  Check that your serial port or USB to serial adapter is working.'
+  'Vesk is unable to open the file '
+  '.  The file has been renamed, moved or deleted.'
+  ' waypoint.  A field delimiter was not found.'
+  'Vesk is unable to access the Preferences folder.'
+  'An error occurred while writing |com.quarlit.Vesk.plist|.'
+  'Do you want to save the changes that were made to this document?'
+  'No response received from server.'
+)
+for message in "${messages[@]}"; do
+  IFS='|' read -ra parts <<<"$message"
+  for part in "${parts[@]}"; do
+    LC_ALL=C grep -qaF -- "$part" "$vesk" || { echo "the program does not say: $part"; missing=1; }
+  done
+  quoted=$(printf '%s' "${message//|/}" | sed 's/^ *//; s/ *$//; s/  */ /g')
+  grep -qF -- "$quoted" "$work/flow" || { echo "the manual does not quote: $quoted"; missing=1; }
+done
+((missing == 0)) || exit 1
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 installed=$(find "$work/prefix" -name vesk -type f -perm -u+x | head -1)
