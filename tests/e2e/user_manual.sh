@@ -27,8 +27,9 @@ if LC_ALL=C grep -naP -m 3 '\xEF\xAC[\x80-\x86]' "$work/layer"; then
   exit 1
 fi
 
-# Every heading of the text, as one line of the PDF's text.
-sed 's/^ *//; s/ *$//; s/  */ /g' "$work/layer" >"$work/text"
+# Every heading of the text, as one line of the PDF's text (a page's first
+# line starts with a form feed).
+tr '\f' '\n' <"$work/layer" | sed 's/^ *//; s/ *$//; s/  */ /g' >"$work/text"
 missing=0
 while IFS= read -r heading; do
   grep -qxF "$heading" "$work/text" || { echo "heading missing from the PDF: $heading"; missing=1; }
