@@ -106,8 +106,8 @@ QImage backdrop() {
   return image;
 }
 
-// A route of three waypoints over land, in a square of 256 units: the
-// about window's backdrop in small, for the icons.
+// A route of three waypoints in a square of 256 units, as on the about
+// window's backdrop: the icons' picture.
 void drawRoute(QPainter& painter) {
   const QPointF route[] = {{64, 176}, {112, 96}, {196, 132}};
   painter.setPen(QPen(QColor(40, 90, 160), 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -118,13 +118,19 @@ void drawRoute(QPainter& painter) {
   for (const QPointF& point : route) painter.drawEllipse(point, 22, 22);
 }
 
-// The program: a rounded tile of sky over hills with the route.
-QImage programIcon(int size) {
+// An icon of size pixels, drawn by draw in a square of 256 units.
+QImage icon(int size, void (*draw)(QPainter&)) {
   QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.scale(size / 256.0, size / 256.0);
+  draw(painter);
+  return image;
+}
+
+// The program: a rounded tile of sky over hills with the route.
+void drawProgram(QPainter& painter) {
   QPainterPath tile;
   tile.addRoundedRect(QRectF(8, 8, 240, 240), 44, 44);
   painter.setClipPath(tile);
@@ -143,16 +149,10 @@ QImage programIcon(int size) {
   painter.setPen(QPen(QColor(40, 70, 110), 6));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(tile);
-  return image;
 }
 
 // Its documents: a sheet with a folded corner carrying the route.
-QImage documentIcon(int size) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.scale(size / 256.0, size / 256.0);
+void drawDocument(QPainter& painter) {
   QPainterPath sheet(QPointF(36, 8));
   sheet.lineTo(172, 8);
   sheet.lineTo(220, 56);
@@ -170,16 +170,16 @@ QImage documentIcon(int size) {
   painter.translate(38, 40);
   painter.scale(0.70, 0.70);
   drawRoute(painter);
-  return image;
 }
 
-// Into FOLDER/<n>x<n>/<context>/<name>.png, as an icon theme holds them.
+// Into FOLDER/<n>x<n>/<context>/<name>.png, as an icon theme holds them; the
+// build lists the same sizes.
 bool saveIcons(const QString& folder) {
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     const QString sized = QStringLiteral("%1/%2x%2/").arg(folder).arg(size);
     for (const auto& [context, name, image] :
-         {std::tuple{"apps", "vesk.png", programIcon(size)},
-          std::tuple{"mimetypes", "application-x-vesk.png", documentIcon(size)}}) {
+         {std::tuple{"apps", "vesk.png", icon(size, drawProgram)},
+          std::tuple{"mimetypes", "application-x-vesk.png", icon(size, drawDocument)}}) {
       const QString place = sized + QString::fromLatin1(context);
       if (!QDir().mkpath(place) || !image.save(place + QLatin1Char('/') + QString::fromLatin1(name), "PNG")) {
         std::fprintf(stderr, "vesk_make_pictures: cannot write into %s\n", place.toLocal8Bit().constData());
