@@ -54,7 +54,7 @@ class CollectingPresenter : public DialogPresenter {
   std::optional<std::string> GetOpenFile(const FileDialogRequest&) override { return {}; }
   std::optional<std::string> GetSaveFile(const FileDialogRequest&) override { return {}; }
   std::optional<std::string> SelectFolder(const FileDialogRequest&) override { return {}; }
-  bool Launch(const std::string&) override { return false; }
+  bool Launch(const std::string&, std::function<void()>) override { return false; }
 };
 
 double median(std::vector<double> v) {

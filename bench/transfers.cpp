@@ -76,7 +76,7 @@ class CollectingPresenter : public vesk::DialogPresenter {
   std::optional<std::string> GetOpenFile(const vesk::FileDialogRequest&) override { return {}; }
   std::optional<std::string> GetSaveFile(const vesk::FileDialogRequest&) override { return {}; }
   std::optional<std::string> SelectFolder(const vesk::FileDialogRequest&) override { return {}; }
-  bool Launch(const std::string&) override { return false; }
+  bool Launch(const std::string&, std::function<void()>) override { return false; }
 };
 
 struct Options {

@@ -1,6 +1,8 @@
 // Draws the application's pictures: the faces of the Send and Receive
-// buttons, their masks, and the about window's backdrop. Usage:
-// vesk_make_pictures FOLDER
+// buttons, their masks, and the about window's backdrop; and the desktop's
+// icons of the program and of its documents in the sizes of an icon theme.
+// Usage: vesk_make_pictures FOLDER ICON_THEME_FOLDER
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -8,6 +10,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -103,12 +106,96 @@ QImage backdrop() {
   return image;
 }
 
+// A route of three waypoints in a square of 256 units, as on the about
+// window's backdrop: the icons' picture.
+void drawRoute(QPainter& painter) {
+  const QPointF route[] = {{64, 176}, {112, 96}, {196, 132}};
+  painter.setPen(QPen(QColor(40, 90, 160), 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPolyline(route, 3);
+  painter.setPen(QPen(Qt::white, 8));
+  painter.setBrush(QColor(210, 60, 50));
+  for (const QPointF& point : route) painter.drawEllipse(point, 22, 22);
+}
+
+// An icon of size pixels, drawn by draw in a square of 256 units.
+QImage icon(int size, void (*draw)(QPainter&)) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(size / 256.0, size / 256.0);
+  draw(painter);
+  return image;
+}
+
+// The program: a rounded tile of sky over hills with the route.
+void drawProgram(QPainter& painter) {
+  QPainterPath tile;
+  tile.addRoundedRect(QRectF(8, 8, 240, 240), 44, 44);
+  painter.setClipPath(tile);
+  QLinearGradient sky(0, 8, 0, 248);
+  sky.setColorAt(0.0, QColor(150, 196, 240));
+  sky.setColorAt(1.0, QColor(230, 241, 251));
+  painter.fillRect(QRectF(0, 0, 256, 256), sky);
+  QPainterPath hills(QPointF(0, 256));
+  hills.lineTo(0, 200);
+  hills.cubicTo(60, 170, 120, 225, 256, 180);
+  hills.lineTo(256, 256);
+  hills.closeSubpath();
+  painter.fillPath(hills, QColor(110, 168, 92));
+  drawRoute(painter);
+  painter.setClipping(false);
+  painter.setPen(QPen(QColor(40, 70, 110), 6));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(tile);
+}
+
+// Its documents: a sheet with a folded corner carrying the route.
+void drawDocument(QPainter& painter) {
+  QPainterPath sheet(QPointF(36, 8));
+  sheet.lineTo(172, 8);
+  sheet.lineTo(220, 56);
+  sheet.lineTo(220, 248);
+  sheet.lineTo(36, 248);
+  sheet.closeSubpath();
+  painter.setPen(QPen(QColor(110, 110, 110), 6, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  painter.setBrush(QColor(250, 250, 250));
+  painter.drawPath(sheet);
+  QPainterPath corner(QPointF(172, 8));
+  corner.lineTo(172, 56);
+  corner.lineTo(220, 56);
+  painter.setBrush(QColor(215, 215, 215));
+  painter.drawPath(corner);
+  painter.translate(38, 40);
+  painter.scale(0.70, 0.70);
+  drawRoute(painter);
+}
+
+// Into FOLDER/<n>x<n>/<context>/<name>.png, as an icon theme holds them; the
+// build lists the same sizes.
+bool saveIcons(const QString& folder) {
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QString sized = QStringLiteral("%1/%2x%2/").arg(folder).arg(size);
+    for (const auto& [context, name, image] :
+         {std::tuple{"apps", "vesk.png", icon(size, drawProgram)},
+          std::tuple{"mimetypes", "application-x-vesk.png", icon(size, drawDocument)}}) {
+      const QString place = sized + QString::fromLatin1(context);
+      if (!QDir().mkpath(place) || !image.save(place + QLatin1Char('/') + QString::fromLatin1(name), "PNG")) {
+        std::fprintf(stderr, "vesk_make_pictures: cannot write into %s\n", place.toLocal8Bit().constData());
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
-  if (argc != 2) {
-    std::fputs("usage: vesk_make_pictures FOLDER\n", stderr);
+  if (argc != 3) {
+    std::fputs("usage: vesk_make_pictures FOLDER ICON_THEME_FOLDER\n", stderr);
     return 2;
   }
   QString folder = QString::fromLocal8Bit(argv[1]);
@@ -122,6 +209,6 @@ int main(int argc, char** argv) {
             save(face(grey, false), folder, "Button disabled.tif") &&
             save(mask(kUpCircle), folder, "Button mask up.tif") &&
             save(mask(kDownCircle), folder, "Button mask down.tif") &&
-            save(backdrop(), folder, "Window background.tif");
+            save(backdrop(), folder, "Window background.tif") && saveIcons(QString::fromLocal8Bit(argv[2]));
   return ok ? 0 : 1;
 }

@@ -4,8 +4,10 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "device/protocol_table.h"
 #include "documents/document_codec.h"
@@ -27,15 +29,9 @@ namespace vesk {
 
 namespace {
 
-const char* const kExtension = ".Vesk";
-
 std::string fileName(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 DocumentContent currentDocument() {
@@ -115,6 +111,14 @@ void clearDocument() {
 
 }  // namespace
 
+bool HasDocumentEnding(const std::string& path) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const std::string_view ending(kDocumentEnding);
+  if (path.size() < ending.size()) return false;
+  return std::equal(ending.begin(), ending.end(), path.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                    [&](char a, char b) { return lower(a) == lower(b); });
+}
+
 bool Save_File() {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -131,12 +135,12 @@ bool Save_File() {
 
   FileDialogRequest request;
   request.InitialFolder = PreferenceDocumentFolder;
-  request.SuggestedName = std::string("Untitled") + kExtension;
-  request.Extension = "Vesk";
+  request.SuggestedName = std::string("Untitled") + kDocumentEnding;
+  request.Filter = kDocumentFilter;
   std::optional<std::string> chosen = Presenter().GetSaveFile(request);
   if (!chosen || chosen->empty()) return true;
   std::string path = *chosen;
-  if (!endsWith(path, kExtension)) path += kExtension;
+  if (!HasDocumentEnding(path)) path += kDocumentEnding;
   std::string name = fileName(path);
 
   struct stat existing {};

@@ -17,4 +17,11 @@ bool Open_File(const std::string& path);
 // its action.
 bool Save_Changes_Prompt();
 
+// A document's name ends with ".Vesk", taken in any letter case: "Trip.vesk"
+// names a document as "Trip.Vesk" does.
+constexpr const char* kDocumentEnding = ".Vesk";
+bool HasDocumentEnding(const std::string& path);
+// The filter of the open and save dialogs.
+constexpr const char* kDocumentFilter = "Vesk document (*.Vesk)";
+
 }  // namespace vesk

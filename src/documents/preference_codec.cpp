@@ -42,6 +42,9 @@ PreferenceReading ReadPreferenceList(const QByteArray& bytes, PreferenceValues& 
   const QDomElement root = document.documentElement();
   if (root.tagName() != QLatin1String("plist") || root.firstChild().nodeName() != QLatin1String("dict"))
     return PreferenceReading::WriteAnew;
+  // A refused value keeps its default and the walk goes on: one bad setting
+  // costs no other. The file is then written anew.
+  bool refused = false;
   QDomNode node = root.firstChild().firstChild();
   while (!node.isNull()) {
     if (node.nodeName() != QLatin1String("key")) {
@@ -64,14 +67,15 @@ PreferenceReading ReadPreferenceList(const QByteArray& bytes, PreferenceValues& 
       if (value.isNull()) return PreferenceReading::Failed;
       readRecentFiles(value, values.RecentFiles);
     }
-    if (TakePreference(values, *key, text)) return PreferenceReading::WriteAnew;
+    if (TakePreference(values, *key, text)) refused = true;
     node = value.isNull() ? value : value.nextSibling();
   }
-  return PreferenceReading::Read;
+  return refused ? PreferenceReading::WriteAnew : PreferenceReading::Read;
 }
 
 // Lines end with CR; a line is a key, a colon and the rest as its value.
-// Reading stops at the first line that does not fit; what was taken stays.
+// Reading stops at the first line that does not fit; what was taken stays. A
+// refused value keeps its default and the reading goes on, as in the list.
 PreferenceReading ReadPreferenceText(const QByteArray& bytes, PreferenceValues& values) {
   const std::string text = bytes.toStdString();
   std::size_t at = 0;
@@ -109,7 +113,7 @@ PreferenceReading ReadPreferenceText(const QByteArray& bytes, PreferenceValues& 
     } else if (key == "Distance") {
       key = "Units";
     }
-    if (TakePreference(values, key, value)) break;
+    TakePreference(values, key, value);
   }
   return PreferenceReading::WriteAnew;
 }

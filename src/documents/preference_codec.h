@@ -10,12 +10,12 @@ namespace vesk {
 
 enum class PreferenceReading {
   Read,
-  WriteAnew,  // taken as far as it went; the file is to be written again
+  WriteAnew,  // a value refused (it keeps its default), or not a settings list; to be written again
   Failed,     // not a file that can be read; taken as far as it went
 };
 
 // Each reads over values, which hold the defaults, every stored setting that
-// passes its test. The property list:
+// passes its test; a refused one keeps what values held. The property list:
 PreferenceReading ReadPreferenceList(const QByteArray& bytes, PreferenceValues& values);
 // The oldest text form, which is always written again.
 PreferenceReading ReadPreferenceText(const QByteArray& bytes, PreferenceValues& values);

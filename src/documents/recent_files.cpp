@@ -1,8 +1,10 @@
 #include "documents/recent_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "documents/document_file.h"
 #include "documents/preference_state.h"
 #include "platform/text.h"
 #include "shell/menu_bar.h"
@@ -12,7 +14,6 @@ namespace vesk {
 namespace {
 
 constexpr std::size_t kRecentFileLength = 8;
-const std::string kDocumentEnding = ".Vesk";
 
 // Menu texts show "&&" as one "&".
 std::string DoubleAmpersands(const std::string& text) {
@@ -29,10 +30,7 @@ std::string DoubleAmpersands(const std::string& text) {
 std::string Shown_File_Name(const std::string& path) {
   std::size_t slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.size() >= kDocumentEnding.size() &&
-      name.compare(name.size() - kDocumentEnding.size(), kDocumentEnding.size(), kDocumentEnding) == 0) {
-    name.erase(name.size() - kDocumentEnding.size());
-  }
+  if (HasDocumentEnding(name)) name.erase(name.size() - std::strlen(kDocumentEnding));
   return name;
 }
 

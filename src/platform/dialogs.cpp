@@ -3,8 +3,11 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
+#include <set>
 
 #include "platform/cursor.h"
 #include "platform/text.h"
@@ -12,6 +15,12 @@
 namespace vesk {
 
 namespace {
+
+// Openers still running; kept to the end, when they are left to run on.
+std::set<QProcess*>& openers() {
+  static auto* running = new std::set<QProcess*>;
+  return *running;
+}
 
 class QtPresenter : public DialogPresenter {
  public:
@@ -77,16 +86,35 @@ class QtPresenter : public DialogPresenter {
     return FromScreenText(path);
   }
 
-  bool Launch(const std::string& urlOrPath) override {
+  // The desktop's opener, as Qt starts it, but watched: it reports a file
+  // with no application for it on its standard error alone, which the user
+  // never sees. Its output goes where the program's goes.
+  bool Launch(const std::string& urlOrPath, std::function<void()> failed) override {
     QString s = ToScreenText(urlOrPath);
     QUrl url = s.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(s) : QUrl(s);
-    return QDesktopServices::openUrl(url);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return QDesktopServices::openUrl(url);
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(opener, {QString::fromLatin1(url.toEncoded())});
+    if (!process->waitForStarted()) {
+      delete process;
+      return false;
+    }
+    // A viewer may run inside the opener until the user closes it.
+    openers().insert(process);
+    QObject::connect(process, &QProcess::finished, [process, failed](int code, QProcess::ExitStatus status) {
+      openers().erase(process);
+      process->deleteLater();
+      if ((code != 0 || status != QProcess::NormalExit) && failed) failed();
+    });
+    return true;
   }
 
  private:
   static QString filter(const FileDialogRequest& r) {
-    if (r.Extension.empty()) return QString();
-    return QStringLiteral("*.") + ToScreenText(r.Extension);
+    return ToScreenText(r.Filter);
   }
 };
 

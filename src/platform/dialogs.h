@@ -1,6 +1,7 @@
 #pragma once
 // Modal dialogs. Every dialog goes through one replaceable presenter, so tests
 // can script the answers a person would give.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,7 +35,7 @@ struct FileDialogRequest {
   std::string Title;
   std::string InitialFolder;
   std::string SuggestedName;  // save dialogs
-  std::string Extension;      // without the dot; empty for any file
+  std::string Filter;         // as the dialog shows it, "Name (*.ext)"; empty for any file
 };
 
 class DialogPresenter {
@@ -45,8 +46,10 @@ class DialogPresenter {
   virtual std::optional<std::string> GetOpenFile(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> GetSaveFile(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> SelectFolder(const FileDialogRequest& request) = 0;
-  // Opens a URL or a file with its default application; false when it could not.
-  virtual bool Launch(const std::string& urlOrPath) = 0;
+  // Opens a URL or a file with its default application; false when it could
+  // not be handed to the desktop. When the desktop takes it and then finds
+  // nothing to open it with, failed runs later, once (when given).
+  virtual bool Launch(const std::string& urlOrPath, std::function<void()> failed) = 0;
 };
 
 // The presenter in use. Installing nullptr restores the Qt presenter.

@@ -29,12 +29,6 @@ std::string programFolder() {
   return QCoreApplication::applicationDirPath().toStdString();
 }
 
-bool isDocument(const std::string& path) {
-  // The extension marks a document here, as type and creator codes do on the Mac.
-  static const std::string kEnding = ".Vesk";
-  return path.size() > kEnding.size() && path.compare(path.size() - kEnding.size(), kEnding.size(), kEnding) == 0;
-}
-
 // Loads path; on success it becomes the first recent document. Every attempt
 // ends with all waypoints and routes chosen.
 void openDocument(const std::string& path) {
@@ -57,7 +51,8 @@ void openDocument(const std::string& path) {
 void App_Event_OpenDocument(const std::string& path) {
   // The question comes first, even for a file that then is not opened.
   if (ChangeFlag && Save_Changes_Prompt()) return;
-  if (path.empty() || !isDocument(path)) return;
+  // The extension marks a document here, as type and creator codes do on the Mac.
+  if (!HasDocumentEnding(path)) return;
   // A path named on the command line may be relative to where the program
   // was started; the recent list keeps it whole, so it opens from anywhere.
   std::error_code error;
@@ -81,7 +76,7 @@ bool App_FileOpen_Action() {
   if (ChangeFlag && Save_Changes_Prompt()) return true;
   FileDialogRequest request;
   request.InitialFolder = PreferenceDocumentFolder;
-  request.Extension = "Vesk";
+  request.Filter = kDocumentFilter;
   if (std::optional<std::string> path = Presenter().GetOpenFile(request)) openDocument(*path);
   return true;
 }
@@ -127,7 +122,12 @@ bool App_OpenRecentClearMenu_Action() {
 bool App_HelpUserManual_Action() {
   const std::string manual = programFolder() + "/User Manual.pdf";
   std::error_code error;
-  if (std::filesystem::is_regular_file(manual, error)) Presenter().Launch(manual);
+  if (!std::filesystem::is_regular_file(manual, error)) return true;
+  // Without a PDF viewer the desktop opens nothing: the user is told where
+  // the manual is.
+  auto unable = [manual] { Show_Message("Vesk was unable to open " + manual + ".  Open it with a PDF viewer."); };
+  if (Presenter().Launch(manual, unable)) return true;
+  unable();
   return true;
 }
 

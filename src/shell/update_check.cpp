@@ -55,8 +55,8 @@ void offerDownload() {
   dialog.AlternateActionButton.Visible = false;
   dialog.Message = "A new version of Vesk is available.";
   dialog.Explanation = "To install the new version, click the Download button." + CR + LF +
-                       "After the download ends, open the Vesk.dmg file and drag the Vesk folder to Applications.";
-  if (dialog.ShowModal() == DialogAnswer::Action) Presenter().Launch(server() + UpdateDownloadPath);
+                       "After the download ends, unpack it and install Vesk as its README describes.";
+  if (dialog.ShowModal() == DialogAnswer::Action) Presenter().Launch(server() + UpdateDownloadPath, {});
 }
 
 }  // namespace

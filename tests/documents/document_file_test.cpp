@@ -103,7 +103,30 @@ TEST_F(DocumentFileTest, SaveWritesTheLayoutWithBigEndianCountsUnderANewName) {
   ASSERT_EQ(presenter.FileRequests.size(), 1u);
   EXPECT_EQ(presenter.FileRequests[0].InitialFolder, Folder());
   EXPECT_EQ(presenter.FileRequests[0].SuggestedName, "Untitled.Vesk");
-  EXPECT_EQ(presenter.FileRequests[0].Extension, "Vesk");  // the filter File > Open has too
+  EXPECT_EQ(presenter.FileRequests[0].Filter, "Vesk document (*.Vesk)");  // as File > Open has
+}
+
+// The ending is taken in any letter case; a name without it gets ".Vesk".
+TEST_F(DocumentFileTest, SaveAsKeepsAnEndingInAnyLetterCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"lower.vesk", "lower"},
+      {"SHOUT.VESK", "SHOUT"},
+      {"Plain", "Plain"},
+      {"notes.txt", "notes.txt"},
+      {"Trip.vesk.bak", "Trip.vesk.bak"},
+  };
+  SetWaypoints("D108", {wpt("D108", "HOME")});
+  for (const auto& [chosen, title] : cases) {
+    SCOPED_TRACE(chosen);
+    ChangeFlag = true;
+    const std::string written = HasDocumentEnding(chosen) ? chosen : std::string(chosen) + ".Vesk";
+    EXPECT_FALSE(SaveAs(chosen));
+    EXPECT_TRUE(std::filesystem::is_regular_file(PathOf(written)));
+    EXPECT_FALSE(std::filesystem::exists(PathOf(written + ".Vesk")));
+    EXPECT_EQ(RecentFileArray.front(), PathOf(written));
+    EXPECT_EQ(Window1().windowTitle().toStdString(), title);
+  }
+  EXPECT_TRUE(presenter.Messages.empty());
 }
 
 TEST_F(DocumentFileTest, OpenGivesBackWhatWasSaved) {

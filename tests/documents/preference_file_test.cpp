@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "documents/preference_defaults.h"
@@ -173,25 +174,52 @@ TEST_F(PreferenceFileTest, AnIndependentPropertyListReaderReadsTheSameValues) {
                                  {"Window", "0100020004200312"}}));
 }
 
-TEST_F(PreferenceFileTest, ARefusedValueEndsTheReadingAndTheFileIsWrittenAnew) {
+// The value element of key in a property list replaced by text.
+std::string WithValue(std::string list, const std::string& key, const std::string& text) {
+  const std::size_t at = list.find("<key>" + key + "</key>");
+  const std::size_t open = list.find('>', list.find('<', at + key.size() + 11)) + 1;
+  return list.replace(open, list.find('<', open) - open, text);
+}
+
+// A hand-edited file with one bad value: that setting keeps its default,
+// every other one, before it and after it, is taken, and the file is
+// written anew without a word; the next start reads it as it is.
+TEST_F(PreferenceFileTest, ARefusedValueKeepsItsDefaultAndTheRestIsTaken) {
+  struct Case {
+    const char* key;
+    const char* stored;
+    std::function<void(Preferences&)> defaulted;
+  };
+  const Case cases[] = {
+      {"Port", "123", [](Preferences& p) { p.Port = 0; }},
+      {"Port", "x", [](Preferences& p) { p.Port = 0; }},
+      {"PositionFormat", "Degrees ", [](Preferences& p) { p.PositionFormat = "Minutes"; }},
+      {"Units", "Imperial", [](Preferences& p) { p.Units = "Metric"; }},
+      {"WaitTime", "301", [](Preferences& p) { p.WaitTime = 30; }},
+      // The window's parts are tested one by one: only the width is refused.
+      {"Window", "0100020004760312", [](Preferences& p) { p.Width = 380; }},
+  };
   Defaults();
-  Preferences stored = Chosen();
-  stored.WaitTime = 301;
-  stored.Apply();
+  Chosen().Apply();
   Save_Preferences();
-  Age(File());
-  Get_Preferences();
-  // The keys before the wait time are taken; it and the window keep their defaults.
-  Preferences expected = stored;
-  expected.WaitTime = 30;
-  expected.Left = 0, expected.Top = 44, expected.Width = 380;
-  EXPECT_EQ(Preferences::Current(), expected);
-  EXPECT_TRUE(presenter.Texts().empty());
-  const auto rewritten = fs::last_write_time(File());
-  EXPECT_GT(rewritten, fs::file_time_type::clock::now() - std::chrono::minutes(1));
-  Get_Preferences();
-  EXPECT_EQ(Preferences::Current(), expected);
-  EXPECT_EQ(fs::last_write_time(File()), rewritten);
+  const std::string sound = ReadBytes(File());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.stored);
+    WriteBytes(File(), WithValue(sound, c.key, c.stored));
+    Age(File());
+    Defaults();
+    Get_Preferences();
+    Preferences expected = Chosen();
+    c.defaulted(expected);
+    EXPECT_EQ(Preferences::Current(), expected);
+    EXPECT_TRUE(presenter.Texts().empty());
+    const auto rewritten = fs::last_write_time(File());
+    EXPECT_GT(rewritten, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    Defaults();
+    Get_Preferences();
+    EXPECT_EQ(Preferences::Current(), expected);
+    EXPECT_EQ(fs::last_write_time(File()), rewritten);
+  }
 }
 
 TEST_F(PreferenceFileTest, AWrongRootIsReplacedByTheDefaultsWithoutAMessage) {
@@ -341,22 +369,26 @@ TEST_F(PreferenceFileTest, TheOldestTextFormIsReadOnceAndReplaced) {
   EXPECT_TRUE(presenter.Texts().empty());
 }
 
-TEST_F(PreferenceFileTest, TheOldestTextFormStopsAtALineItCannotTake) {
+TEST_F(PreferenceFileTest, TheOldestTextFormStopsOnlyAtALineItCannotTake) {
   struct Case {
     std::string content;
     Preferences expected;
   };
   Preferences port3 = Defaults();
   port3.Port = 3;
+  Preferences seconds = port3;
+  seconds.PositionFormat = "Seconds";
   Preferences cardinal = port3;
   cardinal.PlusMinus = true;
+  cardinal.Units = "Statute";
   Preferences oneFile = port3;
   oneFile.RecentFiles = {"/a.Vesk"};
   const Case cases[] = {
       {"Port:3\rRecentFileCount:9\r/a.Vesk\rUnits:Statute\r", port3},
       {"Port:3\rRecentFileCount:\rUnits:Statute\r", port3},
       {"Port:3\rno colon\rUnits:Statute\r", port3},
-      {"Port:3\rUnits:Imperial\rCoord:Seconds\r", port3},
+      // A refused value keeps its default; the lines after it are read.
+      {"Port:3\rUnits:Imperial\rCoord:Seconds\r", seconds},
       {"Port:3\rCardinal:+-\rWindow:-1\rUnits:Statute\r", cardinal},
       {"Port:3\rRecentFileCount:2\r/a.Vesk\r/b.Vesk", oneFile},
       {"Port:3\r\nUnits:Statute\r", port3},

@@ -37,6 +37,8 @@ TEST_F(RecentFilesTest, ShownNames) {
       {"/a/b.Vesk.Vesk", "b.Vesk"},
       {"/a/notes.txt", "notes.txt"},
       {"Trip.Vesk", "Trip"},
+      {"/a/lower.vesk", "lower"},
+      {"/a/SHOUT.VESK", "SHOUT"},
       {"/a/.Vesk", ""},
       {"/a/Z\xC3\xBCrich.Vesk", "Z\xC3\xBCrich"},
   };

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileOpenEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -169,7 +170,7 @@ class WalkTest : public ::testing::Test {
   // One run of the program from its start order to its end, with the walk
   // as what the user does once the window is up. The windows that a real
   // run's end would take along go with it.
-  void Start(const std::function<void()>& walk) {
+  void Start(const std::function<void()>& walk, const Strings& documents = {}) {
     // _Run queues its start-up handler behind this, so the walk goes behind that.
     QMetaObject::invokeMethod(
         qApp,
@@ -187,7 +188,7 @@ class WalkTest : public ::testing::Test {
         },
         Qt::QueuedConnection);
     _InitFileTypes();
-    EXPECT_EQ(_Run({}), 0);
+    EXPECT_EQ(_Run(documents), 0);
     DestroyPreferencesWindow();
     DestroyAboutWindow();
     DestroyDebugWindow();
@@ -242,6 +243,13 @@ class WalkTest : public ::testing::Test {
     Strings rows;
     for (int i = 0; i < menu->count(); ++i) rows.push_back(menu->itemText(i).toStdString());
     return rows;
+  }
+  // A download from the receiver on the second port, saved under name.
+  void ReceiveAndSaveAs(const std::string& name) {
+    Pick(Window1().PopupMenu1, 1);
+    Click(Window1().Canvas2);
+    presenter.Paths.push_back(Home() + name);
+    Choose("FileSaveAs");
   }
   // The messages shown since the last look, and none kept for the next.
   Strings Shown() {
@@ -505,6 +513,79 @@ TEST_F(WalkTest, RoutesOnlyDocumentOpensWhole) {
     Choose("FileQuit");
     EXPECT_EQ(Shown(), Strings{});
   });
+}
+
+// A hand-edited preference file with one bad value: that setting alone goes
+// back to its default; the recent documents, the units and the window's
+// place are kept, and the file is written anew at the start.
+TEST_F(WalkTest, APreferenceFileWithARefusedValueKeepsTheRest) {
+  Plug(FirstReceiver());
+  std::string window;
+  Start([&] {
+    Window1Class& w = Window1();
+    ReceiveAndSaveAs("Trip");
+    Choose("FilePreferences");
+    Pick(PreferencesWindow().PopupMenu2, 2);  // statute miles
+    PreferencesWindow().close();
+    w.move(w.pos() + QPoint(60, 40));
+    window = WindowPlace();
+    Choose("FileQuit");
+    EXPECT_EQ(Shown(), Strings{});
+  });
+  const std::string sound = FileText(PreferenceFile());
+  const std::string port = "<integer>1</integer>";
+  ASSERT_NE(sound.find(port), std::string::npos) << sound;
+
+  for (const char* bad : {"123", "x"}) {
+    SCOPED_TRACE(bad);
+    std::string edited = sound;
+    edited.replace(edited.find(port), port.size(), std::string("<integer>") + bad + "</integer>");
+    std::ofstream(PreferenceFile(), std::ios::binary | std::ios::trunc) << edited;
+    Start([&] {
+      Window1Class& w = Window1();
+      EXPECT_EQ(Shown(), Strings{});
+      EXPECT_EQ(WindowPlace(), window);
+      EXPECT_EQ(w.PopupMenu1->currentIndex(), 0) << "the port's default";
+      EXPECT_EQ(RecentEntries(), (Strings{"Trip", "-", "Clear Menu"}));
+      auto prefs = Plist(PreferenceFile());
+      EXPECT_EQ(prefs["Port"], "0");
+      EXPECT_EQ(prefs["Units"], "Statute");
+      EXPECT_EQ(prefs["RecentFiles"], Home() + "Trip.Vesk");
+      Choose("FilePreferences");
+      EXPECT_EQ(PreferencesWindow().PopupMenu2->currentText().toStdString(), "U.S. miles");
+      Choose("FileQuit");
+      EXPECT_EQ(Shown(), Strings{});
+    });
+  }
+}
+
+// A document named in lower case: Save As keeps the name as typed, and the
+// desktop hands it back on the command line and as an open request.
+TEST_F(WalkTest, ADocumentNamedInLowerCaseIsSavedAndOpenedFromOutside) {
+  Plug(FirstReceiver());
+  Start([&] {
+    ReceiveAndSaveAs("lower.vesk");
+    EXPECT_EQ(Shown(), Strings{});
+    EXPECT_EQ(Title(), "lower");
+    Choose("FileQuit");
+  });
+  EXPECT_TRUE(fs::is_regular_file(Home() + "lower.vesk"));
+  EXPECT_FALSE(fs::exists(Home() + "lower.vesk.Vesk"));
+  fs::copy_file(Home() + "lower.vesk", Home() + "SHOUT.VESK");
+
+  Start(
+      [&] {
+        Window1Class& w = Window1();
+        EXPECT_EQ(Shown(), Strings{});
+        EXPECT_EQ(Title(), "lower");
+        EXPECT_EQ(Rows(w.PopupMenu2), (Strings{"SEA", "ZERO", "ONE"}));
+        QFileOpenEvent request(QString::fromStdString(Home() + "SHOUT.VESK"));
+        QCoreApplication::sendEvent(qApp, &request);
+        EXPECT_EQ(Title(), "SHOUT");
+        EXPECT_EQ(RecentEntries(), (Strings{"SHOUT", "lower", "-", "Clear Menu"}));
+        Choose("FileQuit");
+      },
+      {Home() + "lower.vesk"});
 }
 
 // A fault on the line, the one message it gives, what the status line shows

@@ -21,7 +21,7 @@ class QuietPresenter : public DialogPresenter {
   std::optional<std::string> GetOpenFile(const FileDialogRequest&) override { return std::nullopt; }
   std::optional<std::string> GetSaveFile(const FileDialogRequest&) override { return std::nullopt; }
   std::optional<std::string> SelectFolder(const FileDialogRequest&) override { return std::nullopt; }
-  bool Launch(const std::string&) override { return false; }
+  bool Launch(const std::string&, std::function<void()>) override { return false; }
 };
 
 // The presenter in use, installed on first call.

@@ -65,6 +65,22 @@ TEST_F(AppCommandsTest, DesktopHandsOverOnlyDocumentsAndAsksAboutChangesFirst) {
   EXPECT_TRUE(RecentFileArray.empty());
 }
 
+// The desktop's glob takes the extension in any letter case, and so does the
+// program: a document handed over is opened whatever its case.
+TEST_F(AppCommandsTest, DesktopHandsOverDocumentsWithTheEndingInAnyLetterCase) {
+  const std::pair<const char*, bool> cases[] = {
+      {"lower.vesk", true}, {"SHOUT.VESK", true}, {"Mixed.vEsK", true},
+      {"trip.vesk.txt", false}, {"trip.vesk~", false}, {"vesk", false},
+  };
+  for (const auto& [name, opened] : cases) {
+    SCOPED_TRACE(name);
+    RecentFileArray.clear();
+    App_Event_OpenDocument(Write(name, Document("HOME  ")));
+    EXPECT_TRUE(presenter.Messages.empty());
+    EXPECT_EQ(RecentFileArray.size(), opened ? 1u : 0u);
+  }
+}
+
 TEST_F(AppCommandsTest, DamagedDocumentLeavesTheRecentListAndChoosesAll) {
   App_Event_OpenDocument(Write("bad.Vesk", "not a document"));
   EXPECT_EQ(presenter.Messages.size(), 1u);
@@ -124,7 +140,7 @@ TEST_F(AppCommandsTest, OpenDialogStartsInTheDocumentFolderAndCancelChangesNothi
   App_FileOpen_Action();
   ASSERT_EQ(presenter.FileRequests.size(), 1u);
   EXPECT_EQ(presenter.FileRequests[0].InitialFolder, PreferenceDocumentFolder);
-  EXPECT_EQ(presenter.FileRequests[0].Extension, "Vesk");
+  EXPECT_EQ(presenter.FileRequests[0].Filter, "Vesk document (*.Vesk)");
   EXPECT_TRUE(Window1().RadioButton1->isChecked());
 }
 
@@ -196,6 +212,25 @@ TEST_F(AppCommandsTest, UserManualOpensWhenItIsThere) {
   std::string manual = Write("User Manual.pdf", "%PDF-1.4");
   App_HelpUserManual_Action();
   EXPECT_EQ(presenter.Launched, (std::vector<std::string>{manual}));
+  SetProgramFolderForTesting("");
+}
+
+// With no PDF viewer the desktop opens nothing, whether it refuses the file
+// at once or its opener fails afterwards: the user is told where the manual is.
+TEST_F(AppCommandsTest, AManualTheDesktopCannotOpenIsReportedWithItsPath) {
+  SetProgramFolderForTesting(dir.path().toStdString());
+  const std::string manual = Write("User Manual.pdf", "%PDF-1.4");
+  const std::vector<std::string> told{"Vesk was unable to open " + manual + ".  Open it with a PDF viewer."};
+  App_HelpUserManual_Action();
+  EXPECT_TRUE(presenter.Messages.empty());
+  ASSERT_EQ(presenter.OpenerFailures.size(), 1u);
+  presenter.OpenerFailures[0]();
+  EXPECT_EQ(presenter.Texts(), told);
+
+  presenter.Messages.clear();
+  presenter.LaunchResult = false;
+  App_HelpUserManual_Action();
+  EXPECT_EQ(presenter.Texts(), told);
   SetProgramFolderForTesting("");
 }
 

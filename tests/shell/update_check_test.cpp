@@ -187,7 +187,7 @@ TEST_F(UpdateCheckTest, TheDialogsAndTheDownload) {
   EXPECT_EQ(offer.Message, kNewVersion);
   EXPECT_EQ(offer.Explanation,
             "To install the new version, click the Download button.\r\n"
-            "After the download ends, open the Vesk.dmg file and drag the Vesk folder to Applications.");
+            "After the download ends, unpack it and install Vesk as its README describes.");
   EXPECT_EQ(offer.ActionButton.Caption, "Download");
   EXPECT_TRUE(offer.ActionButton.Visible);
   EXPECT_TRUE(offer.CancelButton.Visible);

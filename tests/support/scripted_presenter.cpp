@@ -31,8 +31,9 @@ std::optional<std::string> ScriptedPresenter::GetOpenFile(const FileDialogReques
 std::optional<std::string> ScriptedPresenter::GetSaveFile(const FileDialogRequest& r) { return nextPath(r); }
 std::optional<std::string> ScriptedPresenter::SelectFolder(const FileDialogRequest& r) { return nextPath(r); }
 
-bool ScriptedPresenter::Launch(const std::string& urlOrPath) {
+bool ScriptedPresenter::Launch(const std::string& urlOrPath, std::function<void()> failed) {
   Launched.push_back(urlOrPath);
+  if (LaunchResult && failed) OpenerFailures.push_back(std::move(failed));
   return LaunchResult;
 }
 

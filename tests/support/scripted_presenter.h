@@ -2,6 +2,7 @@
 // A dialog presenter for tests: records every dialog and answers from a
 // script instead of a person.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ class ScriptedPresenter : public DialogPresenter {
   std::vector<FileDialogRequest> FileRequests;
   std::vector<std::string> Launched;
   bool LaunchResult = true;
+  // What each launch taken would run if the desktop then found nothing to
+  // open it with; a test runs one to have the opener fail.
+  std::vector<std::function<void()>> OpenerFailures;
 
   // The texts of the messages shown, in order.
   std::vector<std::string> Texts() const;
@@ -30,7 +34,7 @@ class ScriptedPresenter : public DialogPresenter {
   std::optional<std::string> GetOpenFile(const FileDialogRequest& request) override;
   std::optional<std::string> GetSaveFile(const FileDialogRequest& request) override;
   std::optional<std::string> SelectFolder(const FileDialogRequest& request) override;
-  bool Launch(const std::string& urlOrPath) override;
+  bool Launch(const std::string& urlOrPath, std::function<void()> failed) override;
 
  private:
   std::optional<std::string> nextPath(const FileDialogRequest& request);
