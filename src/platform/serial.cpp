@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -131,11 +132,24 @@ speed_t speedOf(int32_t baud) {
   }
 }
 
-// The longest a write waits for a port that takes no more bytes (a stalled
-// handshake) before the rest is given up.
-constexpr int kWriteStallMs = 1000;
+// What a write may take beyond the line's own time for its bytes: the
+// machine's scheduling and a USB adapter's transfer latency. A port that needs
+// more has stopped sending (a wedged adapter or driver).
+constexpr int64_t kWriteMarginMs = 1000;
+
+std::function<int(unsigned long, int)> modemLineAnswer;
+
+// 0 when the driver set the modem lines, else its error number.
+int requestModemLines(int fd, unsigned long request, int bits) {
+  if (modemLineAnswer) return modemLineAnswer(request, bits);
+  return ::ioctl(fd, request, &bits) == 0 ? 0 : errno;
+}
 
 }  // namespace
+
+void SetModemLineRequestForTest(std::function<int(unsigned long request, int bits)> answer) {
+  modemLineAnswer = std::move(answer);
+}
 
 Serial::Serial() = default;
 Serial::~Serial() { Close(); }
@@ -153,8 +167,15 @@ bool Serial::Open() {
   if (port_.SystemLocation.empty() || speed == B0) return false;
   const int fd = ::open(port_.SystemLocation.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  // The lock serial programs share: exclusive mode below keeps out a second
+  // user but neither root nor a program that opened the port first. The
+  // lock is the device's own (a /dev/serial/by-id name shares it), and the
+  // kernel lets it go with the descriptor, so a crash leaves none behind.
+  // Taken before the line is touched, so a refused open changes nothing; a
+  // device that cannot be locked at all is opened as before.
   termios saved{};
-  if (::tcgetattr(fd, &saved) != 0) {
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (held || ::tcgetattr(fd, &saved) != 0) {
     ::close(fd);
     return false;
   }
@@ -179,10 +200,12 @@ bool Serial::Open() {
     Close();
     return false;
   }
-  // A pseudo-terminal has no modem lines and refuses to set them; a real
-  // port that refuses is not usable as set up.
-  int dtr = TIOCM_DTR;
-  if (::ioctl(fd, DTR ? TIOCMBIS : TIOCMBIC, &dtr) != 0 && !IsPseudoTerminal(fd)) {
+  // A driver without modem lines (a pseudo-terminal, a USB serial driver
+  // without modem control such as garmin_gps) refuses the request as not its
+  // kind, and the port works all the same; any other refusal is a port that
+  // is not usable as set up.
+  const int refused = requestModemLines(fd, DTR ? TIOCMBIS : TIOCMBIC, TIOCM_DTR);
+  if (refused != 0 && refused != ENOTTY && refused != EINVAL) {
     Close();
     return false;
   }
@@ -192,6 +215,8 @@ bool Serial::Open() {
 bool Serial::IsOpen() const { return fd_ >= 0; }
 
 void Serial::Write(const std::string& bytes) {
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> deadline;
   std::size_t done = 0;
   while (IsOpen() && !lost_ && done < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -200,15 +225,33 @@ void Serial::Write(const std::string& bytes) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // The port's buffer is full: wait until it takes more.
+      // The port's buffer is full and takes more as the line sends: what it
+      // holds and what is left must be gone within the line's time for them.
+      const Clock::time_point now = Clock::now();
+      if (!deadline) {
+        int queued = 0;
+        if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
+        const int64_t left = static_cast<int64_t>(bytes.size() - done) + std::max(queued, 0);
+        deadline = now + std::chrono::milliseconds(lineMs(left) + kWriteMarginMs);
+      }
+      if (now >= *deadline) {
+        lost_ = true;  // the line has stopped sending
+        return;
+      }
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
       pollfd p{fd_, POLLOUT, 0};
-      const int ready = ::poll(&p, 1, kWriteStallMs);
-      if (ready == 0) return;
+      const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
       if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) lost_ = true;
     } else {
       lost_ = true;  // a hang-up or a device error
     }
   }
+}
+
+int64_t Serial::lineMs(int64_t count) const {
+  // A start bit, the data bits and the stop bits for each character.
+  const int64_t bits = count * (1 + Bits + Stop);
+  return (bits * 1000 + Baud - 1) / Baud;
 }
 
 void Serial::XmitWait() {
@@ -272,6 +315,9 @@ void Serial::Flush() {
 }
 
 void Serial::Close() {
+  // What a lost line still holds for sending is dropped: closing a real port
+  // waits for its output to drain, up to half a minute.
+  if (fd_ >= 0 && lost_) ::tcflush(fd_, TCOFLUSH);
   lost_ = false;
   received_.clear();
   if (fd_ < 0) return;

@@ -1,10 +1,15 @@
 // The serial control on a pseudo-terminal: the line as a receiver needs it,
 // bytes passed unchanged both ways, and a hang-up told from a silent line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <string>
 
@@ -28,6 +33,7 @@ class SerialControl : public ::testing::Test {
     serial.DataAvailable = [this] { arrived += serial.ReadAll(); };
   }
   void TearDown() override {
+    SetModemLineRequestForTest(nullptr);
     serial.Close();
     if (master >= 0) close(master);
     close(slave);
@@ -37,6 +43,18 @@ class SerialControl : public ::testing::Test {
   void PollFor(std::size_t count) {
     const auto end = Clock::now() + std::chrono::seconds(1);
     while (arrived.size() < count && Clock::now() < end) serial.Poll(100);
+  }
+
+  // The next `count` bytes that the port sent.
+  std::string Sent(std::size_t count) {
+    std::string sent;
+    char buffer[8192];
+    while (sent.size() < count) {
+      const ssize_t n = read(master, buffer, std::min(sizeof buffer, count - sent.size()));
+      if (n <= 0) break;
+      sent.append(buffer, static_cast<std::size_t>(n));
+    }
+    return sent;
   }
 
   int master = -1;
@@ -75,14 +93,7 @@ TEST_F(SerialControl, EveryByteValuePassesUnchangedBothWays) {
 
   serial.Write(bytes);
   serial.XmitWait();
-  std::string written;
-  char buffer[8192];
-  while (written.size() < bytes.size()) {
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    ASSERT_GT(n, 0);
-    written.append(buffer, static_cast<std::size_t>(n));
-  }
-  EXPECT_EQ(written, bytes);
+  EXPECT_EQ(Sent(bytes.size()), bytes);
 
   ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   PollFor(bytes.size());
@@ -121,6 +132,93 @@ TEST_F(SerialControl, HangUpIsToldFromSilence) {
   EXPECT_TRUE(serial.LineLost());
   serial.Close();
   EXPECT_FALSE(serial.LineLost());
+}
+
+// A driver with modem lines sets DTR as asked. One without them (a
+// pseudo-terminal, a USB serial driver without modem control such as
+// garmin_gps) refuses the request as not its kind, ENOTTY or, on older
+// kernels, EINVAL: its port opens and carries bytes. Any other refusal fails
+// the open and leaves the port free.
+TEST_F(SerialControl, PortsWithoutModemLinesOpenAndWork) {
+  struct Case {
+    const char* driver;
+    int answer;
+    bool dtr;
+    bool opens;
+    unsigned long request;
+  };
+  const Case cases[] = {
+      {"modem lines, DTR low", 0, false, true, TIOCMBIC},
+      {"modem lines, DTR high", 0, true, true, TIOCMBIS},
+      {"a device error", EIO, false, false, TIOCMBIC},
+      {"no modem lines", ENOTTY, false, true, TIOCMBIC},
+      {"no modem lines, older kernel", EINVAL, false, true, TIOCMBIC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    unsigned long request = 0;
+    int bits = 0;
+    SetModemLineRequestForTest([&](unsigned long r, int b) {
+      request = r;
+      bits = b;
+      return c.answer;
+    });
+    serial.DTR = c.dtr;
+    EXPECT_EQ(serial.Open(), c.opens);
+    EXPECT_EQ(request, c.request);
+    EXPECT_EQ(bits, TIOCM_DTR);
+    if (c.opens) {
+      serial.Write("\x10\x06");
+      serial.XmitWait();
+      EXPECT_EQ(Sent(2), "\x10\x06");
+      ASSERT_EQ(write(master, "\x10\x03", 2), 2);
+      PollFor(2);
+      EXPECT_EQ(arrived, "\x10\x03");
+    }
+    serial.Close();
+    arrived.clear();
+  }
+}
+
+// A port that stops taking bytes (here nobody reads the other end and its
+// buffer is full) ends the write as a lost line, never as a short write that
+// looks done.
+TEST_F(SerialControl, AStalledWriteIsALostLine) {
+  ASSERT_TRUE(serial.Open());
+  ASSERT_EQ(fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK), 0);
+  const std::string block(4096, 'x');
+  while (write(slave, block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+
+  serial.Write("\x10\xfe\x00\x02\x10\x03");
+  EXPECT_TRUE(serial.LineLost());
+  serial.XmitWait();
+  serial.Close();
+  EXPECT_FALSE(serial.LineLost());
+}
+
+// A second program on the port, run as root too, is kept out at once, and
+// the first goes on using the line; once the first closes, the port opens.
+// A serial program that locks the port the same way keeps it as well.
+TEST_F(SerialControl, ASecondOpenerIsKeptOut) {
+  ASSERT_TRUE(serial.Open());
+  Serial second;
+  second.SetSerialPort(serial.Port());
+  EXPECT_FALSE(second.Open());
+  serial.Write("\x10\x06");
+  serial.XmitWait();
+  EXPECT_EQ(Sent(2), "\x10\x06");
+  serial.Close();
+  ASSERT_TRUE(second.Open());
+  second.Close();
+
+  const int other = open(serial.Port().SystemLocation.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(serial.Open());
+  close(other);
+  EXPECT_TRUE(serial.Open());
 }
 
 }  // namespace
