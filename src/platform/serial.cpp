@@ -251,7 +251,8 @@ void Serial::Write(const std::string& bytes) {
 int64_t Serial::lineMs(int64_t count) const {
   // A start bit, the data bits and the stop bits for each character.
   const int64_t bits = count * (1 + Bits + Stop);
-  return (bits * 1000 + Baud - 1) / Baud;
+  const int64_t baud = std::max<int64_t>(Baud, 1);
+  return (bits * 1000 + baud - 1) / baud;
 }
 
 void Serial::XmitWait() {

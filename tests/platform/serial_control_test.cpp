@@ -180,16 +180,12 @@ TEST_F(SerialControl, PortsWithoutModemLinesOpenAndWork) {
   }
 }
 
-// A port that stops taking bytes (here nobody reads the other end and its
-// buffer is full) ends the write as a lost line, never as a short write that
-// looks done.
+// A port that stops sending (here its output is suspended, as a held
+// handshake or a wedged adapter leaves it) ends the write as a lost line,
+// never as a short write that looks done.
 TEST_F(SerialControl, AStalledWriteIsALostLine) {
   ASSERT_TRUE(serial.Open());
-  ASSERT_EQ(fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK), 0);
-  const std::string block(4096, 'x');
-  while (write(slave, block.data(), block.size()) > 0) {
-  }
-  ASSERT_EQ(errno, EAGAIN);
+  ASSERT_EQ(tcflow(slave, TCOOFF), 0);
 
   serial.Write("\x10\xfe\x00\x02\x10\x03");
   EXPECT_TRUE(serial.LineLost());
