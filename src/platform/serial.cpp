@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -138,6 +140,7 @@ speed_t speedOf(int32_t baud) {
 constexpr int64_t kWriteMarginMs = 1000;
 
 std::function<int(unsigned long, int)> modemLineAnswer;
+std::function<int(int)> drainAnswer;
 
 // 0 when the driver set the modem lines, else its error number.
 int requestModemLines(int fd, unsigned long request, int bits) {
@@ -145,11 +148,62 @@ int requestModemLines(int fd, unsigned long request, int bits) {
   return ::ioctl(fd, request, &bits) == 0 ? 0 : errno;
 }
 
+int drain(int fd) { return drainAnswer ? drainAnswer(fd) : ::tcdrain(fd); }
+
+// A drain on a real port that has stopped sending waits for ever (USB
+// adapters wait for their own FIFO without a bound). TIOCOUTQ cannot replace
+// it: it leaves out the UART's or the adapter's FIFO, so a wait on it ends
+// early. So the port's own drain is cut off by a timer of the draining
+// thread: its signal goes to that thread alone (SIGEV_THREAD_ID), so no other
+// thread's call is interrupted, and its handler does nothing and lacks
+// SA_RESTART, so the drain returns EINTR. Two timer calls a record; the
+// handler is installed while a port is open and the earlier one put back.
+const int kDrainSignal = SIGRTMAX;
+std::mutex drainSignalMutex;
+int drainSignalUsers = 0;
+struct sigaction drainSignalSaved {};
+
+extern "C" void drainSignalHandler(int) {}
+
+void holdDrainSignal() {
+  const std::lock_guard<std::mutex> lock(drainSignalMutex);
+  if (drainSignalUsers++ > 0) return;
+  struct sigaction action {};
+  action.sa_handler = drainSignalHandler;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(kDrainSignal, &action, &drainSignalSaved);
+}
+
+void releaseDrainSignal() {
+  const std::lock_guard<std::mutex> lock(drainSignalMutex);
+  if (--drainSignalUsers == 0) ::sigaction(kDrainSignal, &drainSignalSaved, nullptr);
+}
+
+// After the deadline the timer fires again at this interval, in case its
+// first signal came just before the drain began to wait.
+constexpr long kDrainRepeatNs = 100'000'000;
+
+timespec after(timespec t, int64_t ms) {
+  t.tv_sec += static_cast<time_t>(ms / 1000);
+  t.tv_nsec += static_cast<long>(ms % 1000) * 1'000'000;
+  if (t.tv_nsec >= 1'000'000'000) {
+    t.tv_sec += 1;
+    t.tv_nsec -= 1'000'000'000;
+  }
+  return t;
+}
+
+bool reached(const timespec& now, const timespec& deadline) {
+  return now.tv_sec != deadline.tv_sec ? now.tv_sec > deadline.tv_sec : now.tv_nsec >= deadline.tv_nsec;
+}
+
 }  // namespace
 
 void SetModemLineRequestForTest(std::function<int(unsigned long request, int bits)> answer) {
   modemLineAnswer = std::move(answer);
 }
+
+void SetDrainForTest(std::function<int(int fd)> drainer) { drainAnswer = std::move(drainer); }
 
 Serial::Serial() = default;
 Serial::~Serial() { Close(); }
@@ -209,6 +263,13 @@ bool Serial::Open() {
     Close();
     return false;
   }
+  holdDrainSignal();
+  sigevent event{};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = kDrainSignal;
+  event._sigev_un._tid = ::gettid();
+  drainTimed_ = ::timer_create(CLOCK_MONOTONIC, &event, &drainTimer_) == 0;
+  if (!drainTimed_) releaseDrainSignal();
   return true;
 }
 
@@ -222,6 +283,7 @@ void Serial::Write(const std::string& bytes) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
+      unsent_ += n;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -255,10 +317,30 @@ int64_t Serial::lineMs(int64_t count) const {
   return (bits * 1000 + baud - 1) / baud;
 }
 
+// Everything written since the last drain may still be in the port (its
+// FIFO included), so the deadline is the line's time for all of it.
 void Serial::XmitWait() {
-  if (!IsOpen() || lost_) return;
-  while (::tcdrain(fd_) != 0 && errno == EINTR) {
+  if (!IsOpen() || lost_ || unsent_ == 0) return;
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const timespec deadline = after(now, lineMs(unsent_) + kWriteMarginMs);
+  if (drainTimed_) {
+    const itimerspec arm{{0, kDrainRepeatNs}, deadline};
+    ::timer_settime(drainTimer_, TIMER_ABSTIME, &arm, nullptr);
   }
+  while (drain(fd_) != 0) {
+    if (errno != EINTR) break;  // a hang-up: the next wait sees it
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (reached(now, deadline)) {
+      lost_ = true;  // the line has stopped sending
+      break;
+    }
+  }
+  if (drainTimed_) {
+    const itimerspec disarm{};
+    ::timer_settime(drainTimer_, 0, &disarm, nullptr);
+  }
+  unsent_ = 0;
 }
 
 void Serial::Poll(int maxMs) {
@@ -320,7 +402,13 @@ void Serial::Close() {
   // waits for its output to drain, up to half a minute.
   if (fd_ >= 0 && lost_) ::tcflush(fd_, TCOFLUSH);
   lost_ = false;
+  unsent_ = 0;
   received_.clear();
+  if (drainTimed_) {
+    ::timer_delete(drainTimer_);
+    releaseDrainSignal();
+    drainTimed_ = false;
+  }
   if (fd_ < 0) return;
   ::ioctl(fd_, TIOCNXCL);
   ::tcsetattr(fd_, TCSANOW, &saved_);

@@ -1,6 +1,7 @@
 #pragma once
 // The serial-port control and the system's list of serial ports.
 #include <termios.h>
+#include <time.h>
 
 #include <cstdint>
 #include <deque>
@@ -44,6 +45,9 @@ bool IsPseudoTerminal(int fd);
 // TIOCMBIC with the lines' bits) in place of the port's driver, with 0 or the
 // driver's error number; an empty function hands the request back to the port.
 void SetModemLineRequestForTest(std::function<int(unsigned long request, int bits)> answer);
+// Test-only: waits for the port's output in place of tcdrain (0, or -1 with
+// errno); an empty function hands the wait back to the port.
+void SetDrainForTest(std::function<int(int fd)> drainer);
 
 class Serial {
  public:
@@ -72,7 +76,9 @@ class Serial {
   // Hands every byte to the port within the time the line needs to send them
   // (and a margin); a port that does not take them in that time is a lost line.
   void Write(const std::string& bytes);
-  // Returns when every written byte has left the port.
+  // Returns when every written byte has left the port; a port that has not
+  // sent them within the line's time for them (and the same margin) is a
+  // lost line. Called on the thread that opened the port.
   void XmitWait();
   // Delivers the data-arrival event at once when bytes are buffered; else
   // blocks on the port for bytes at most maxMs (at least 1 ms) and delivers
@@ -108,6 +114,9 @@ class Serial {
   std::string received_;
   std::deque<std::string> injected_;
   bool lost_ = false;
+  int64_t unsent_ = 0;  // bytes written since the last drain
+  timer_t drainTimer_{};
+  bool drainTimed_ = false;  // drainTimer_ exists
 };
 
 }  // namespace vesk

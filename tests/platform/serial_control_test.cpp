@@ -2,6 +2,7 @@
 // bytes passed unchanged both ways, and a hang-up told from a silent line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/serial.h"
 
@@ -34,6 +36,7 @@ class SerialControl : public ::testing::Test {
   }
   void TearDown() override {
     SetModemLineRequestForTest(nullptr);
+    SetDrainForTest(nullptr);
     serial.Close();
     if (master >= 0) close(master);
     close(slave);
@@ -190,6 +193,50 @@ TEST_F(SerialControl, AStalledWriteIsALostLine) {
   serial.Write("\x10\xfe\x00\x02\x10\x03");
   EXPECT_TRUE(serial.LineLost());
   serial.XmitWait();
+  serial.Close();
+  EXPECT_FALSE(serial.LineLost());
+}
+
+// A port that takes a short frame into its buffer and then stops sending (a
+// wedged adapter) leaves its drain waiting for ever; here the drain is played
+// by a wait that a signal ends (or the test, should another thread's wait be
+// cut short instead). The wait for the frame's sending ends as a lost line by
+// itself, and no other thread's wait is cut short meanwhile.
+TEST_F(SerialControl, AStalledDrainIsALostLine) {
+  int resumed[2];
+  int finished[2];
+  ASSERT_EQ(pipe(resumed), 0);
+  ASSERT_EQ(pipe(finished), 0);
+  SetDrainForTest([&](int) {
+    pollfd p{resumed[0], POLLIN, 0};
+    return poll(&p, 1, -1) > 0 ? 0 : -1;
+  });
+  bool opened = false;
+  bool taken = false;
+  bool lost = false;
+  std::thread port([&] {
+    opened = serial.Open();
+    if (opened) {
+      serial.Write("\x10\x0a\x02\x06\x00\xee\x10\x03");
+      taken = !serial.LineLost();
+      serial.XmitWait();
+      lost = serial.LineLost();
+    }
+    const char end = 0;
+    (void)!write(finished[1], &end, 1);
+  });
+  char end = 1;
+  const ssize_t waited = read(finished[0], &end, 1);
+  if (waited != 1) {
+    (void)!write(resumed[1], &end, 1);
+  }
+  port.join();
+  for (const int fd : {resumed[0], resumed[1], finished[0], finished[1]}) close(fd);
+
+  EXPECT_EQ(waited, 1) << "another thread's wait was cut short";
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(taken);
+  EXPECT_TRUE(lost);
   serial.Close();
   EXPECT_FALSE(serial.LineLost());
 }
