@@ -134,7 +134,7 @@ speed_t speedOf(int32_t baud) {
   }
 }
 
-// What a write may take beyond the line's own time for its bytes: the
+// What a write or a drain may take beyond the line's own time for its bytes: the
 // machine's scheduling and a USB adapter's transfer latency. A port that needs
 // more has stopped sending (a wedged adapter or driver).
 constexpr int64_t kWriteMarginMs = 1000;
