@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -131,11 +134,76 @@ speed_t speedOf(int32_t baud) {
   }
 }
 
-// The longest a write waits for a port that takes no more bytes (a stalled
-// handshake) before the rest is given up.
-constexpr int kWriteStallMs = 1000;
+// What a write or a drain may take beyond the line's own time for its bytes: the
+// machine's scheduling and a USB adapter's transfer latency. A port that needs
+// more has stopped sending (a wedged adapter or driver).
+constexpr int64_t kWriteMarginMs = 1000;
+
+std::function<int(unsigned long, int)> modemLineAnswer;
+std::function<int(int)> drainAnswer;
+
+// 0 when the driver set the modem lines, else its error number.
+int requestModemLines(int fd, unsigned long request, int bits) {
+  if (modemLineAnswer) return modemLineAnswer(request, bits);
+  return ::ioctl(fd, request, &bits) == 0 ? 0 : errno;
+}
+
+int drain(int fd) { return drainAnswer ? drainAnswer(fd) : ::tcdrain(fd); }
+
+// A drain on a real port that has stopped sending waits for ever (USB
+// adapters wait for their own FIFO without a bound). TIOCOUTQ cannot replace
+// it: it leaves out the UART's or the adapter's FIFO, so a wait on it ends
+// early. So the port's own drain is cut off by a timer of the draining
+// thread: its signal goes to that thread alone (SIGEV_THREAD_ID), so no other
+// thread's call is interrupted, and its handler does nothing and lacks
+// SA_RESTART, so the drain returns EINTR. Two timer calls a record; the
+// handler is installed while a port is open and the earlier one put back.
+const int kDrainSignal = SIGRTMAX;
+std::mutex drainSignalMutex;
+int drainSignalUsers = 0;
+struct sigaction drainSignalSaved {};
+
+extern "C" void drainSignalHandler(int) {}
+
+void holdDrainSignal() {
+  const std::lock_guard<std::mutex> lock(drainSignalMutex);
+  if (drainSignalUsers++ > 0) return;
+  struct sigaction action {};
+  action.sa_handler = drainSignalHandler;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(kDrainSignal, &action, &drainSignalSaved);
+}
+
+void releaseDrainSignal() {
+  const std::lock_guard<std::mutex> lock(drainSignalMutex);
+  if (--drainSignalUsers == 0) ::sigaction(kDrainSignal, &drainSignalSaved, nullptr);
+}
+
+// After the deadline the timer fires again at this interval, in case its
+// first signal came just before the drain began to wait.
+constexpr long kDrainRepeatNs = 100'000'000;
+
+timespec after(timespec t, int64_t ms) {
+  t.tv_sec += static_cast<time_t>(ms / 1000);
+  t.tv_nsec += static_cast<long>(ms % 1000) * 1'000'000;
+  if (t.tv_nsec >= 1'000'000'000) {
+    t.tv_sec += 1;
+    t.tv_nsec -= 1'000'000'000;
+  }
+  return t;
+}
+
+bool reached(const timespec& now, const timespec& deadline) {
+  return now.tv_sec != deadline.tv_sec ? now.tv_sec > deadline.tv_sec : now.tv_nsec >= deadline.tv_nsec;
+}
 
 }  // namespace
+
+void SetModemLineRequestForTest(std::function<int(unsigned long request, int bits)> answer) {
+  modemLineAnswer = std::move(answer);
+}
+
+void SetDrainForTest(std::function<int(int fd)> drainer) { drainAnswer = std::move(drainer); }
 
 Serial::Serial() = default;
 Serial::~Serial() { Close(); }
@@ -153,8 +221,15 @@ bool Serial::Open() {
   if (port_.SystemLocation.empty() || speed == B0) return false;
   const int fd = ::open(port_.SystemLocation.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  // The lock serial programs share: exclusive mode below keeps out a second
+  // user but neither root nor a program that opened the port first. The
+  // lock is the device's own (a /dev/serial/by-id name shares it), and the
+  // kernel lets it go with the descriptor, so a crash leaves none behind.
+  // Taken before the line is touched, so a refused open changes nothing; a
+  // device that cannot be locked at all is opened as before.
   termios saved{};
-  if (::tcgetattr(fd, &saved) != 0) {
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (held || ::tcgetattr(fd, &saved) != 0) {
     ::close(fd);
     return false;
   }
@@ -179,31 +254,55 @@ bool Serial::Open() {
     Close();
     return false;
   }
-  // A pseudo-terminal has no modem lines and refuses to set them; a real
-  // port that refuses is not usable as set up.
-  int dtr = TIOCM_DTR;
-  if (::ioctl(fd, DTR ? TIOCMBIS : TIOCMBIC, &dtr) != 0 && !IsPseudoTerminal(fd)) {
+  // A driver without modem lines (a pseudo-terminal, a USB serial driver
+  // without modem control such as garmin_gps) refuses the request as not its
+  // kind, and the port works all the same; any other refusal is a port that
+  // is not usable as set up.
+  const int refused = requestModemLines(fd, DTR ? TIOCMBIS : TIOCMBIC, TIOCM_DTR);
+  if (refused != 0 && refused != ENOTTY && refused != EINVAL) {
     Close();
     return false;
   }
+  holdDrainSignal();
+  sigevent event{};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = kDrainSignal;
+  event._sigev_un._tid = ::gettid();
+  drainTimed_ = ::timer_create(CLOCK_MONOTONIC, &event, &drainTimer_) == 0;
+  if (!drainTimed_) releaseDrainSignal();
   return true;
 }
 
 bool Serial::IsOpen() const { return fd_ >= 0; }
 
 void Serial::Write(const std::string& bytes) {
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> deadline;
   std::size_t done = 0;
   while (IsOpen() && !lost_ && done < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
+      unsent_ += n;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // The port's buffer is full: wait until it takes more.
+      // The port's buffer is full and takes more as the line sends: what it
+      // holds and what is left must be gone within the line's time for them.
+      const Clock::time_point now = Clock::now();
+      if (!deadline) {
+        int queued = 0;
+        if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
+        const int64_t left = static_cast<int64_t>(bytes.size() - done) + std::max(queued, 0);
+        deadline = now + std::chrono::milliseconds(lineMs(left) + kWriteMarginMs);
+      }
+      if (now >= *deadline) {
+        lost_ = true;  // the line has stopped sending
+        return;
+      }
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
       pollfd p{fd_, POLLOUT, 0};
-      const int ready = ::poll(&p, 1, kWriteStallMs);
-      if (ready == 0) return;
+      const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
       if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) lost_ = true;
     } else {
       lost_ = true;  // a hang-up or a device error
@@ -211,10 +310,37 @@ void Serial::Write(const std::string& bytes) {
   }
 }
 
+int64_t Serial::lineMs(int64_t count) const {
+  // A start bit, the data bits and the stop bits for each character.
+  const int64_t bits = count * (1 + Bits + Stop);
+  const int64_t baud = std::max<int64_t>(Baud, 1);
+  return (bits * 1000 + baud - 1) / baud;
+}
+
+// Everything written since the last drain may still be in the port (its
+// FIFO included), so the deadline is the line's time for all of it.
 void Serial::XmitWait() {
-  if (!IsOpen() || lost_) return;
-  while (::tcdrain(fd_) != 0 && errno == EINTR) {
+  if (!IsOpen() || lost_ || unsent_ == 0) return;
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const timespec deadline = after(now, lineMs(unsent_) + kWriteMarginMs);
+  if (drainTimed_) {
+    const itimerspec arm{{0, kDrainRepeatNs}, deadline};
+    ::timer_settime(drainTimer_, TIMER_ABSTIME, &arm, nullptr);
   }
+  while (drain(fd_) != 0) {
+    if (errno != EINTR) break;  // a hang-up: the next wait sees it
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (reached(now, deadline)) {
+      lost_ = true;  // the line has stopped sending
+      break;
+    }
+  }
+  if (drainTimed_) {
+    const itimerspec disarm{};
+    ::timer_settime(drainTimer_, 0, &disarm, nullptr);
+  }
+  unsent_ = 0;
 }
 
 void Serial::Poll(int maxMs) {
@@ -272,8 +398,17 @@ void Serial::Flush() {
 }
 
 void Serial::Close() {
+  // What a lost line still holds for sending is dropped: closing a real port
+  // waits for its output to drain, up to half a minute.
+  if (fd_ >= 0 && lost_) ::tcflush(fd_, TCOFLUSH);
   lost_ = false;
+  unsent_ = 0;
   received_.clear();
+  if (drainTimed_) {
+    ::timer_delete(drainTimer_);
+    releaseDrainSignal();
+    drainTimed_ = false;
+  }
   if (fd_ < 0) return;
   ::ioctl(fd_, TIOCNXCL);
   ::tcsetattr(fd_, TCSANOW, &saved_);

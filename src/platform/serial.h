@@ -1,6 +1,7 @@
 #pragma once
 // The serial-port control and the system's list of serial ports.
 #include <termios.h>
+#include <time.h>
 
 #include <cstdint>
 #include <deque>
@@ -40,6 +41,14 @@ void HideSystemSerialPorts(bool hide);
 // Whether an open descriptor is the slave side of a pseudo-terminal.
 bool IsPseudoTerminal(int fd);
 
+// Test-only: answers the request that sets the modem lines (TIOCMBIS or
+// TIOCMBIC with the lines' bits) in place of the port's driver, with 0 or the
+// driver's error number; an empty function hands the request back to the port.
+void SetModemLineRequestForTest(std::function<int(unsigned long request, int bits)> answer);
+// Test-only: waits for the port's output in place of tcdrain (0, or -1 with
+// errno); an empty function hands the wait back to the port.
+void SetDrainForTest(std::function<int(int fd)> drainer);
+
 class Serial {
  public:
   Serial();
@@ -60,10 +69,16 @@ class Serial {
   bool XON = false;
   int32_t Stop = 1;
 
+  // Fails at once for a port that another program holds (locked with flock,
+  // as this control locks it, or kept exclusive).
   bool Open();
   bool IsOpen() const;
+  // Hands every byte to the port within the time the line needs to send them
+  // (and a margin); a port that does not take them in that time is a lost line.
   void Write(const std::string& bytes);
-  // Returns when every written byte has left the port.
+  // Returns when every written byte has left the port; a port that has not
+  // sent them within the line's time for them (and the same margin) is a
+  // lost line. Called on the thread that opened the port.
   void XmitWait();
   // Delivers the data-arrival event at once when bytes are buffered; else
   // blocks on the port for bytes at most maxMs (at least 1 ms) and delivers
@@ -71,8 +86,8 @@ class Serial {
   // line returns at once, and its caller stops waiting (LineLost).
   void Poll(int maxMs);
   // True once the open port has hung up or reported a device error (the
-  // receiver unplugged, the adapter gone): nothing can arrive on it any more.
-  // A silent but healthy line is never lost.
+  // receiver unplugged, the adapter gone) or has stopped taking bytes: nothing
+  // can pass on it any more. A silent but healthy line is never lost.
   bool LineLost() const { return lost_; }
   // Every byte received and not yet read; used inside the data-arrival event.
   std::string ReadAll();
@@ -90,6 +105,8 @@ class Serial {
  private:
   // Reads what the line holds into received_; notes a hang-up or an error.
   void readLine();
+  // Milliseconds the line needs to send `count` characters at its rate.
+  int64_t lineMs(int64_t count) const;
 
   SerialPortInfo port_;
   int fd_ = -1;
@@ -97,6 +114,9 @@ class Serial {
   std::string received_;
   std::deque<std::string> injected_;
   bool lost_ = false;
+  int64_t unsent_ = 0;  // bytes written since the last drain
+  timer_t drainTimer_{};
+  bool drainTimed_ = false;  // drainTimer_ exists
 };
 
 }  // namespace vesk
