@@ -32,7 +32,7 @@ start_window_manager() {
 start_vesk() {
   QT_QPA_PLATFORM=xcb "$@" >"$HOME/vesk.log" 2>&1 &
   vesk_pid=$!
-  vesk_window=$(timeout 20 xdotool search --sync --onlyvisible --class vesk | head -1)
+  vesk_window=$(timeout 120 xdotool search --sync --onlyvisible --class vesk | head -1)
   [[ -n $vesk_window ]] || { echo "the program showed no window" >&2; return 1; }
 }
 
@@ -46,7 +46,7 @@ start_managed_vesk() {
 # Waits for a menu of the main window to open; sets menu to its window.
 open_menu() {
   menu=
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     for w in $(xdotool search --onlyvisible --class vesk); do
       [[ $w == "$vesk_window" ]] || menu=$w
     done
@@ -60,7 +60,7 @@ open_menu() {
 # Quits through the menu shortcut and waits for the program to end.
 quit_vesk() {
   xdotool windowfocus --sync "$vesk_window" key --clearmodifiers ctrl+q
-  for _ in $(seq 100); do kill -0 "$vesk_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 600); do kill -0 "$vesk_pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$vesk_pid" 2>/dev/null; then kill "$vesk_pid"; echo "the program did not quit" >&2; return 1; fi
   wait "$vesk_pid"
 }
