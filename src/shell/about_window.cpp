@@ -1,5 +1,6 @@
 #include "shell/about_window.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -80,6 +81,15 @@ void AboutWindowClass::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, backdrop->Pixmap());
   }
+}
+
+void AboutWindowClass::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 AboutWindowClass& AboutWindow() {

@@ -104,7 +104,7 @@ void MenuBar1Class::Untitled0() {
 void MenuBar1Class::Untitled2() {
   using K = MenuItemKind;
   build({
-      {"", "EditMenu", K::MenuItem, "Edit", "", -1, true},
+      {"", "EditMenu", K::MenuItem, "&Edit", "", -1, true},
       {"EditMenu", "EditCopy", K::MenuItem, "Copy", "Cmd+C", -1, true},
       {"EditMenu", "EditPaste", K::MenuItem, "Paste", "Cmd+V", -1, true},
   });
@@ -113,7 +113,7 @@ void MenuBar1Class::Untitled2() {
 void MenuBar1Class::Untitled3() {
   using K = MenuItemKind;
   build({
-      {"", "GPSMenu", K::MenuItem, "GPS", "", -1, true},
+      {"", "GPSMenu", K::MenuItem, "&GPS", "", -1, true},
       {"GPSMenu", "GPSSystemInformation", K::MenuItem, "Information", "", -1, true},
   });
 }
@@ -121,7 +121,7 @@ void MenuBar1Class::Untitled3() {
 void MenuBar1Class::Untitled4() {
   using K = MenuItemKind;
   build({
-      {"", "HelpMenu", K::MenuItem, "Help", "", -1, true},
+      {"", "HelpMenu", K::MenuItem, "&Help", "", -1, true},
       {"HelpMenu", "HelpUserManual", K::MenuItem, "User Manual", "", -1, true},
       {"HelpMenu", "UntitledSeparator5", K::AppleMenuItem, "-", "", -1, true},
       {"HelpMenu", "UntitledSeparator6", K::AppleMenuItem, "-", "", -1, true},

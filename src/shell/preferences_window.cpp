@@ -114,8 +114,9 @@ void PreferencesWindowClass::_CreateControls0() {
   Slider1->setGeometry(179, 112, 186, 16);
   Slider1->setRange(0, kMaximumWaitTime);
   Slider1->setValue(0);
-  Slider1->setSingleStep(0);
-  Slider1->setPageStep(0);
+  // The keys move it as "-" and "+" do, and ten at a time by the page.
+  Slider1->setSingleStep(1);
+  Slider1->setPageStep(10);
   Slider1->setTracking(true);
   Slider1->setTickPosition(QSlider::NoTicks);
   Slider1->setFocusPolicy(Qt::StrongFocus);
