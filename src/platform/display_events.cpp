@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QVariant>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,8 +29,6 @@ bool isUserInput(QEvent::Type type) {
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
     case QEvent::InputMethod:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
@@ -49,7 +48,11 @@ bool isUserInput(QEvent::Type type) {
   }
 }
 
+constexpr char kHeldRequest[] = "vesk_held_request";
+
 }  // namespace
+
+void HoldDuringWaits(QObject& requester) { requester.setProperty(kHeldRequest, true); }
 
 class UserInputHold::Filter : public QObject {
  public:
@@ -67,6 +70,14 @@ class UserInputHold::Filter : public QObject {
       case QEvent::FileOpen:
         HeldBack.emplace_back(receiver, event->clone());
         event->ignore();  // a window the desktop asked to close stays open for now
+        return true;
+      case QEvent::ShortcutOverride:
+        // Keys are matched against the shortcuts: a match comes as a Shortcut
+        // event, held or dropped below; keys that match none come as a key
+        // press and are dropped.
+        return false;
+      case QEvent::Shortcut:
+        if (receiver->property(kHeldRequest).toBool()) HeldBack.emplace_back(receiver, event->clone());
         return true;
       default:
         if (!isUserInput(event->type())) return false;

@@ -1,10 +1,11 @@
 #include "shell/about_window.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 
+#include "platform/display_events.h"
 #include "platform/picture.h"
 #include "records/module_state.h"
 #include "shell/pictures.h"
@@ -17,6 +18,11 @@ QPointer<AboutWindowClass> instance;
 
 AboutWindowClass::AboutWindowClass() {
   setAttribute(Qt::WA_DeleteOnClose);
+  // Escape closes it as its close box does, also when pressed during a
+  // transfer: then once it has ended.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  HoldDuringWaits(*escape);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
   Layout();
   CreateControls();
   Event_Open();
@@ -81,15 +87,6 @@ void AboutWindowClass::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, backdrop->Pixmap());
   }
-}
-
-void AboutWindowClass::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    event->accept();
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 AboutWindowClass& AboutWindow() {

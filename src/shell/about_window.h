@@ -31,8 +31,6 @@ class AboutWindowClass : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  // Escape closes the window, as its close box does.
-  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The about window, created when none is open.

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include "platform/display_events.h"
 #include "shell/unhandled_error.h"
 
 namespace vesk {
@@ -21,6 +22,12 @@ bool standardEditing(const char* method) {
 }
 
 bool isStandardEditing(const std::string& name) { return name == "EditCopy" || name == "EditPaste"; }
+
+// Items that quit or open a document: their keys wait for the end of a
+// transfer rather than being dropped with the other keys.
+bool isRequest(const MenuItem& item) {
+  return item.Kind() == MenuItemKind::QuitMenuItem || item.Name() == "FileOpen" || item.Name() == "OpenRecentFileName";
+}
 
 void quitApplication() {
   // Closing each window may be refused (unsaved changes); then nothing quits.
@@ -160,6 +167,7 @@ std::vector<std::string> MenuBar1Class::MenuHandlerNames() const {
 void MenuBar1Class::InstallClone(MenuItem* item) {
   if (item->property("vesk_installed").toBool()) return;
   item->setProperty("vesk_installed", true);
+  if (isRequest(*item)) HoldDuringWaits(*item);
   QObject::connect(item, &QAction::triggered, this, [this, item] { Choose(*item); });
 }
 

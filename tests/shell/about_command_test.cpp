@@ -345,6 +345,8 @@ TEST_F(AboutCommandTest, EscapeClosesTheAboutWindow) {
   FileAbout_Action();
   QPointer<AboutWindowClass> window = &AboutWindow();
   ASSERT_TRUE(window->isVisible());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   QTest::keyClick(window, Qt::Key_A);
   EXPECT_TRUE(window && window->isVisible()) << "another key leaves it open";
   QTest::keyClick(window, Qt::Key_Escape);
