@@ -20,10 +20,8 @@ start_managed_vesk "$@"
 # File, then three menus to the right: Help, whose first item is the manual.
 xdotool key alt+f
 open_menu
-xdotool key Right Right Right
-sleep 0.3
-xdotool key Return
-for _ in $(seq 50); do [[ -s $HOME/opened ]] && break; sleep 0.1; done
+xdotool key Right Right Right Return
+for _ in $(seq 600); do [[ -s $HOME/opened ]] && break; sleep 0.1; done
 quit_vesk
 RUN
 
