@@ -12,8 +12,8 @@ namespace vesk::test {
 // A left-button press and release at the middle of the widget (or at).
 void QueueClick(QWidget& widget);
 void QueueClick(QWidget& widget, QPoint at);
-// A press and release of the key, with its text and modifiers, for the
-// widget's window.
+// A press of the key with its text and modifiers, and its release with the
+// modifiers, for the widget's window.
 void QueueKey(QWidget& widget, int key, const char* text = "", Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 }  // namespace vesk::test
