@@ -10,9 +10,10 @@ namespace vesk {
 // windows are dropped, so that none acts inside the operation or after it,
 // and the requests that would run the program's own handlers (closing a
 // window, quitting, opening a document, by the desktop or by a shortcut
-// marked with HoldDuringWaits) are held back: they are posted again when it
-// ends and arrive once the event loop runs. With timersWait, timers
-// wait for the event loop too. Nests.
+// marked with HoldDuringWaits) are held back: they are carried out once the
+// event loop runs with no hold alive and no modal dialog open (so not inside
+// the message that a failed transfer shows). With timersWait, timers wait
+// for the event loop too. Nests.
 class UserInputHold {
  public:
   explicit UserInputHold(bool timersWait = false);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileOpenEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,24 @@ TEST(UserInputHold, InputDuringAWaitIsDroppedAndRequestsWaitForItsEnd) {
     EXPECT_EQ(window.Copies, 1);
     EXPECT_EQ(window.Field.text(), QStringLiteral("y"));
   }
+}
+
+// A command whose wait ends in a message (a failed transfer) carries out the
+// requests made meanwhile once the message is closed, not inside it.
+TEST(UserInputHold, RequestsWaitForTheMessageThatEndsTheCommand) {
+  Target window;
+  test::QueueKey(window.Field, Qt::Key_Q, "\x11", Qt::ControlModifier);
+  QCoreApplication::postEvent(&window, new QCloseEvent);
+  DoDisplayEvents();
+  QDialog message(&window);
+  message.setModal(true);
+  message.show();
+  Settle();
+  EXPECT_EQ(window.Quits + window.Closes, 0) << "not while the message is open";
+  message.hide();
+  Settle();
+  EXPECT_EQ(window.Quits, 1);
+  EXPECT_EQ(window.Closes, 1);
 }
 
 }  // namespace
