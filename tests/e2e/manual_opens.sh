@@ -25,7 +25,7 @@ for _ in $(seq 600); do [[ -s $HOME/opened ]] && break; sleep 0.1; done
 quit_vesk
 RUN
 
-PATH=$home/bin:$PATH xvfb-run -a -s "-screen 0 1024x768x24" bash "$home/run.sh" "$vesk"
+PATH=$home/bin:$PATH run_in_x 1024x768x24 bash "$home/run.sh" "$vesk"
 expected="file://$(dirname "$vesk" | sed 's/ /%20/g')/User%20Manual.pdf"
 [[ -f $home/opened && $(cat "$home/opened") == "$expected" ]] ||
   { echo "the desktop was handed: $(cat "$home/opened" 2>/dev/null || echo nothing), not $expected"; exit 1; }

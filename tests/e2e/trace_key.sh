@@ -81,5 +81,5 @@ third=$(report)
 quit_vesk
 RUN
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$home/run.sh" "$vesk"
+run_in_x 1024x768x24 bash "$home/run.sh" "$vesk"
 echo "the trace was switched by Shift with the keyboard and with the mouse"

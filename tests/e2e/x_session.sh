@@ -3,7 +3,7 @@
 
 # For a test script, with the program's path: sets vesk to its full path,
 # makes a temporary home (removed at the exit) with no Wayland display, and
-# exports X_SESSION, this file, for the runs inside xvfb-run to source.
+# exports X_SESSION, this file, for the runs inside run_in_x to source.
 isolate_run() {
   vesk=$(realpath "$1")
   home=$(mktemp -d)
@@ -11,6 +11,33 @@ isolate_run() {
   export HOME=$home XDG_CONFIG_HOME=$home/.config
   unset WAYLAND_DISPLAY
   export X_SESSION=${BASH_SOURCE[0]}
+}
+
+# Runs a command under an X server of its own with one screen of that size
+# (such as 1024x768x24). Xvfb picks a free display itself and says which once
+# it takes connections, so X tests running side by side never share one
+# (xvfb-run -a can hand two of them the same number).
+run_in_x() {
+  local screen=$1 file=$HOME/.x-display xvfb status=0
+  shift
+  : >"$file"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$file" 2>"$HOME/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 600); do
+    [[ -s $file ]] && break
+    kill -0 $xvfb 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ ! -s $file ]]; then
+    echo "the X server did not start:" >&2
+    cat "$HOME/xvfb.log" >&2
+    kill $xvfb 2>/dev/null || true
+    return 1
+  fi
+  DISPLAY=:$(head -1 "$file") XAUTHORITY= "$@" || status=$?
+  kill $xvfb
+  wait $xvfb 2>/dev/null || true
+  return $status
 }
 
 # Starts the window manager and waits until it has taken the screen.
