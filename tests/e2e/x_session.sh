@@ -49,8 +49,9 @@ start_window_manager() {
     kill -0 $wm 2>/dev/null || break
     sleep 0.1
   done
-  echo "the window manager did not start:" >&2
+  echo "the window manager did not start on $DISPLAY:" >&2
   cat "$HOME/openbox.log" >&2
+  [[ ! -f $HOME/xvfb.log ]] || cat "$HOME/xvfb.log" >&2
   return 1
 }
 
