@@ -16,12 +16,14 @@ isolate_run() {
 # Runs a command under an X server of its own with one screen of that size
 # (such as 1024x768x24). Xvfb picks a free display itself and says which once
 # it takes connections, so X tests running side by side never share one
-# (xvfb-run -a can hand two of them the same number).
+# (xvfb-run -a can hand two of them the same number). The server does not
+# reset when its last client leaves: the window manager's first connection
+# could come while it does.
 run_in_x() {
   local screen=$1 file=$HOME/.x-display xvfb status=0
   shift
   : >"$file"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$file" 2>"$HOME/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$file" 2>"$HOME/xvfb.log" &
   xvfb=$!
   for _ in $(seq 600); do
     [[ -s $file ]] && break
