@@ -12,7 +12,9 @@
 namespace vesk {
 
 Canvas::Canvas(QWidget* parent) : QWidget(parent) {
-  setFocusPolicy(Qt::StrongFocus);
+  // Tab reaches it, a click does not: Enter after a click must not press it
+  // again.
+  setFocusPolicy(Qt::TabFocus);
   // Parts that a face's mask hides show the window's background.
   setAutoFillBackground(true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A canvas used as a picture button: erases its background, shows a backdrop
 // picture from its top-left corner and reports mouse presses and releases.
-// It takes the keyboard focus as push buttons do, shows a focus mark, and
+// It takes the keyboard focus by Tab only, shows a focus mark, and
 // Space (down, then up on release) or Enter presses it as a click would.
 #include <QWidget>
 #include <functional>

@@ -1,9 +1,13 @@
 #include "platform/display_events.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QPointer>
+#include <QVariant>
+#include <QWidget>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,8 +32,6 @@ bool isUserInput(QEvent::Type type) {
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
     case QEvent::InputMethod:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
@@ -49,13 +51,78 @@ bool isUserInput(QEvent::Type type) {
   }
 }
 
+constexpr char kHeldRequest[] = "vesk_held_request";
+
+// The requests held by the waits, in the order they came. They are carried
+// out once the program waits for the user again: after the last wait of a
+// command and after any dialog that the command shows when its wait is over
+// (a failed transfer's message), not inside it.
+std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> heldRequests;
+int holdsAlive = 0;
+bool releaseQueued = false;
+QPointer<QWidget> watchedDialog;
+
+void releaseHeldRequests();
+
+void queueRelease() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (releaseQueued || heldRequests.empty() || !app) return;
+  releaseQueued = true;
+  QMetaObject::invokeMethod(
+      app,
+      [] {
+        releaseQueued = false;
+        releaseHeldRequests();
+      },
+      Qt::QueuedConnection);
+}
+
+// Asks for the release again once the dialog has gone.
+class DialogWatch : public QObject {
+ public:
+  explicit DialogWatch(QWidget& dialog) : QObject(QCoreApplication::instance()) {
+    dialog.installEventFilter(this);
+    connect(&dialog, &QObject::destroyed, this, &DialogWatch::gone);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide) gone();
+    return false;
+  }
+
+ private:
+  void gone() {
+    if (std::exchange(done_, true)) return;
+    watchedDialog = nullptr;
+    deleteLater();
+    queueRelease();
+  }
+  bool done_ = false;
+};
+
+void releaseHeldRequests() {
+  if (holdsAlive > 0) return;  // the hold's end asks again
+  QWidget* dialog = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeModalWidget()
+                                                                               : nullptr;
+  if (dialog) {
+    if (watchedDialog != dialog) {
+      watchedDialog = dialog;
+      new DialogWatch(*dialog);
+    }
+    return;
+  }
+  auto held = std::move(heldRequests);
+  heldRequests.clear();
+  for (auto& [receiver, event] : held)
+    if (receiver) QCoreApplication::postEvent(receiver, event.release());
+}
+
 }  // namespace
+
+void HoldDuringWaits(QObject& requester) { requester.setProperty(kHeldRequest, true); }
 
 class UserInputHold::Filter : public QObject {
  public:
   explicit Filter(bool timersWait) : timersWait_(timersWait) {}
-
-  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> HeldBack;
 
   bool eventFilter(QObject* receiver, QEvent* event) override {
     switch (event->type()) {
@@ -65,8 +132,16 @@ class UserInputHold::Filter : public QObject {
       case QEvent::Close:
       case QEvent::Quit:
       case QEvent::FileOpen:
-        HeldBack.emplace_back(receiver, event->clone());
+        heldRequests.emplace_back(receiver, event->clone());
         event->ignore();  // a window the desktop asked to close stays open for now
+        return true;
+      case QEvent::ShortcutOverride:
+        // Keys are matched against the shortcuts: a match comes as a Shortcut
+        // event, held or dropped below; keys that match none come as a key
+        // press and are dropped.
+        return false;
+      case QEvent::Shortcut:
+        if (receiver->property(kHeldRequest).toBool()) heldRequests.emplace_back(receiver, event->clone());
         return true;
       default:
         if (!isUserInput(event->type())) return false;
@@ -80,14 +155,14 @@ class UserInputHold::Filter : public QObject {
 };
 
 UserInputHold::UserInputHold(bool timersWait) : filter_(new Filter(timersWait)) {
+  ++holdsAlive;
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(filter_);
 }
 
 UserInputHold::~UserInputHold() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_);
-  for (auto& [receiver, event] : filter_->HeldBack)
-    if (receiver) QCoreApplication::postEvent(receiver, event.release());
   delete filter_;
+  if (--holdsAlive == 0) queueRelease();
 }
 
 namespace {

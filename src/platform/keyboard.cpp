@@ -10,9 +10,12 @@ std::function<Qt::KeyboardModifiers()>& source() {
   return s;
 }
 
+// The keys that came with the input event being handled (the click or key
+// that chose a menu item), not the keyboard's state now: on a slow machine
+// the key may be up before the click is handled.
 Qt::KeyboardModifiers modifiers() {
   if (source()) return source()();
-  return QGuiApplication::queryKeyboardModifiers();
+  return QGuiApplication::keyboardModifiers();
 }
 }  // namespace
 

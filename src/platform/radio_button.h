@@ -1,6 +1,7 @@
 #pragma once
 // A radio button whose Action runs whenever it is switched on: by the user's
-// click (also on the one already on) and by code setting it on.
+// click (also on the one already on), by code setting it on, and by a click
+// made from code; once for each.
 #include <QRadioButton>
 #include <functional>
 
@@ -14,6 +15,10 @@ class RadioButton : public QRadioButton {
 
  protected:
   void checkStateSet() override;
+  void nextCheckState() override;
+
+ private:
+  bool clicking_ = false;
 };
 
 }  // namespace vesk

@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 
+#include "platform/display_events.h"
 #include "platform/picture.h"
 #include "records/module_state.h"
 #include "shell/pictures.h"
@@ -16,6 +18,11 @@ QPointer<AboutWindowClass> instance;
 
 AboutWindowClass::AboutWindowClass() {
   setAttribute(Qt::WA_DeleteOnClose);
+  // Escape closes it as its close box does, also when pressed during a
+  // transfer: then once it has ended.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  HoldDuringWaits(*escape);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
   Layout();
   CreateControls();
   Event_Open();

@@ -38,7 +38,7 @@ void openDocument(const std::string& path) {
   }
   Window1Class& window = Window1();
   // The switch judges the Send button; the status line stays as the open left
-  // it, so a document of routes alone still shows its counts.
+  // it.
   const QString status = window.Label5->text();
   window.RadioButton1->setChecked(false);
   window.RadioButton2->setChecked(false);

@@ -21,18 +21,13 @@ bool Window1_FileExport_Action() {
   } else if (w.RadioButton2->isChecked()) {
     Export_Routes(chosenRowTag(w.PopupMenu3));
   } else {
-    Export_Waypoints(-1);
+    // A document of routes alone exports its routes, and no empty waypoint file.
+    if (w.PopupMenu2->count() > 0) Export_Waypoints(-1);
     if (w.PopupMenu3->count() > 0) Export_Routes(-1);
   }
   return true;
 }
 
-bool Window1_FileExport_Enabled() {
-  Window1Class& w = Window1();
-  if (w.RadioButton1->isChecked()) return w.PopupMenu2->count() > 0;
-  if (w.RadioButton2->isChecked()) return w.PopupMenu3->count() > 0;
-  if (w.RadioButton3->isChecked()) return w.PopupMenu2->count() > 0;
-  return false;
-}
+bool Window1_FileExport_Enabled() { return Window1().ChosenKindHasRecords(); }
 
 }  // namespace vesk

@@ -7,8 +7,8 @@ namespace vesk {
 // Exports the chosen waypoint, the chosen route, or all waypoints and then all
 // routes; always true (handled).
 bool Window1_FileExport_Action();
-// Whether Export is available: the chosen kind's menu has rows ("All waypoints
-// && routes" asks for waypoints).
+// Whether Export is available: the chosen kind has records ("All waypoints
+// && routes" asks for waypoints or routes).
 bool Window1_FileExport_Enabled();
 
 }  // namespace vesk

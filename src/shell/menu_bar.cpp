@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include "platform/display_events.h"
 #include "shell/unhandled_error.h"
 
 namespace vesk {
@@ -21,6 +22,12 @@ bool standardEditing(const char* method) {
 }
 
 bool isStandardEditing(const std::string& name) { return name == "EditCopy" || name == "EditPaste"; }
+
+// Items that quit or open a document: their keys wait for the end of a
+// transfer rather than being dropped with the other keys.
+bool isRequest(const MenuItem& item) {
+  return item.Kind() == MenuItemKind::QuitMenuItem || item.Name() == "FileOpen" || item.Name() == "OpenRecentFileName";
+}
 
 void quitApplication() {
   // Closing each window may be refused (unsaved changes); then nothing quits.
@@ -104,7 +111,7 @@ void MenuBar1Class::Untitled0() {
 void MenuBar1Class::Untitled2() {
   using K = MenuItemKind;
   build({
-      {"", "EditMenu", K::MenuItem, "Edit", "", -1, true},
+      {"", "EditMenu", K::MenuItem, "&Edit", "", -1, true},
       {"EditMenu", "EditCopy", K::MenuItem, "Copy", "Cmd+C", -1, true},
       {"EditMenu", "EditPaste", K::MenuItem, "Paste", "Cmd+V", -1, true},
   });
@@ -113,7 +120,7 @@ void MenuBar1Class::Untitled2() {
 void MenuBar1Class::Untitled3() {
   using K = MenuItemKind;
   build({
-      {"", "GPSMenu", K::MenuItem, "GPS", "", -1, true},
+      {"", "GPSMenu", K::MenuItem, "&GPS", "", -1, true},
       {"GPSMenu", "GPSSystemInformation", K::MenuItem, "Information", "", -1, true},
   });
 }
@@ -121,7 +128,7 @@ void MenuBar1Class::Untitled3() {
 void MenuBar1Class::Untitled4() {
   using K = MenuItemKind;
   build({
-      {"", "HelpMenu", K::MenuItem, "Help", "", -1, true},
+      {"", "HelpMenu", K::MenuItem, "&Help", "", -1, true},
       {"HelpMenu", "HelpUserManual", K::MenuItem, "User Manual", "", -1, true},
       {"HelpMenu", "UntitledSeparator5", K::AppleMenuItem, "-", "", -1, true},
       {"HelpMenu", "UntitledSeparator6", K::AppleMenuItem, "-", "", -1, true},
@@ -160,6 +167,7 @@ std::vector<std::string> MenuBar1Class::MenuHandlerNames() const {
 void MenuBar1Class::InstallClone(MenuItem* item) {
   if (item->property("vesk_installed").toBool()) return;
   item->setProperty("vesk_installed", true);
+  if (isRequest(*item)) HoldDuringWaits(*item);
   QObject::connect(item, &QAction::triggered, this, [this, item] { Choose(*item); });
 }
 

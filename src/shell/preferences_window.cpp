@@ -15,6 +15,7 @@
 #include "documents/preference_state.h"
 #include "documents/status_line.h"
 #include "platform/dialogs.h"
+#include "platform/display_events.h"
 #include "platform/label_color.h"
 #include "platform/number_format.h"
 #include "platform/text.h"
@@ -91,9 +92,13 @@ void PreferencesWindowClass::Layout() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   setWindowTitle(QStringLiteral("Preferences"));
   setFixedSize(405, 148);
-  // Escape and Ctrl+W close the window as its close box does.
-  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
-    connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+  // Escape and Ctrl+W close the window as its close box does, also when
+  // pressed during a transfer: then once it has ended.
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    HoldDuringWaits(*shortcut);
+    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+  }
 }
 
 void PreferencesWindowClass::CreateControls() { _CreateControls0(); }
@@ -114,8 +119,9 @@ void PreferencesWindowClass::_CreateControls0() {
   Slider1->setGeometry(179, 112, 186, 16);
   Slider1->setRange(0, kMaximumWaitTime);
   Slider1->setValue(0);
-  Slider1->setSingleStep(0);
-  Slider1->setPageStep(0);
+  // The keys move it as "-" and "+" do, and ten at a time by the page.
+  Slider1->setSingleStep(1);
+  Slider1->setPageStep(10);
   Slider1->setTracking(true);
   Slider1->setTickPosition(QSlider::NoTicks);
   Slider1->setFocusPolicy(Qt::StrongFocus);

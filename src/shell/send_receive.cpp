@@ -32,7 +32,10 @@ void Window1Class::Canvas2_MouseUp(int32_t, int32_t) {
   Canvas2->SetBackdrop(Buttonblueup());
   Canvas2->Refresh();
   if (ChangeFlag && Save_Changes_Prompt()) return;
+  // Send follows the document at each change: the new empty one, then what
+  // arrives, never the document replaced.
   Initialize_File();
+  JudgeSend();
   if (Receive_Waypoints()) {
     // The standing text speaks of the new empty document, not the one replaced.
     Set_StatusText("RecordCount");
@@ -41,12 +44,13 @@ void Window1Class::Canvas2_MouseUp(int32_t, int32_t) {
   if (WaypointCount > 0) {
     Display_Waypoints();
     if (PopupMenu2->count() > 0) PopupMenu2->setCurrentIndex(0);
-    SetSendAvailable(true);
+    JudgeSend();
   }
   if (!Receive_Routes() && RouteCount > 0) {
     Display_Routes();
     if (PopupMenu3->count() > 0) PopupMenu3->setCurrentIndex(0);
   }
+  JudgeSend();
   Set_StatusText("RecordCount");
   Label5->setText(ToScreenText(StatusText));
 }
@@ -86,17 +90,21 @@ void Window1Class::Canvas1_MouseUp(int32_t, int32_t) {
   }
 
   if (RadioButton3->isChecked()) {
-    if (PopupMenu2->count() == 0) {
+    const int32_t k = PopupMenu2->count();
+    const bool routes = PopupMenu3->count() > 0;
+    if (k == 0 && !routes) {
       Show_Message("There are no waypoints or routes to send.");
       return;
     }
-    int32_t k = PopupMenu2->count();
-    WorkArray1.clear();
-    WorkArray1.reserve(static_cast<size_t>(k));
-    for (int32_t i = 0; i < k; ++i)
-      WorkArray1.push_back(WaypointArray.at(static_cast<size_t>(PopupMenu2->itemData(i).toInt())));
-    waypointsSent = Send_Waypoints();
-    if (waypointsSent == k && PopupMenu3->count() > 0) {
+    // Routes alone go without a waypoint upload of nothing before them.
+    if (k > 0) {
+      WorkArray1.clear();
+      WorkArray1.reserve(static_cast<size_t>(k));
+      for (int32_t i = 0; i < k; ++i)
+        WorkArray1.push_back(WaypointArray.at(static_cast<size_t>(PopupMenu2->itemData(i).toInt())));
+      waypointsSent = Send_Waypoints();
+    }
+    if (waypointsSent == k && routes) {
       WorkArray2 = RouteArray;
       routesSent = Send_Routes();
     }

@@ -104,6 +104,12 @@ class Window1Class : public QMainWindow, public MenuEnablingWindow {
   // The Send button available (green, enabled, black caption) or not (grey,
   // disabled, caption in the disabled-text colour).
   void SetSendAvailable(bool available);
+  // Whether the chosen record kind has something to send or export: its
+  // menu has rows; all waypoints and routes asks for either.
+  bool ChosenKindHasRecords() const;
+  // The Send button available exactly when the chosen kind has records; run
+  // at every change of the document and of the record kind.
+  void JudgeSend();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,8 +125,8 @@ class Window1Class : public QMainWindow, public MenuEnablingWindow {
   int frameChecksLeft_ = 0;
   void placeContent(int32_t left, int32_t top, int32_t width, int32_t height);
   void followWidth(int32_t width);
-  // Switches the other two record-kind buttons off and judges Send by menu.
-  void chooseRecordKind(QRadioButton* chosen, QComboBox* deciding, const char* statusKind);
+  // Switches the other two record-kind buttons off and judges Send.
+  void chooseRecordKind(QRadioButton* chosen, const char* statusKind);
   void showSendButton(Picture* face, bool available);
 
   QPointer<QWidget> focusedButton_;  // a picture button that had the focus when the window went inactive

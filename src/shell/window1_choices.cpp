@@ -34,10 +34,19 @@ void Window1Class::SetSendAvailable(bool available) {
   showSendButton(available ? Buttongreenup() : Buttondisabled(), available);
 }
 
-void Window1Class::chooseRecordKind(QRadioButton* chosen, QComboBox* deciding, const char* statusKind) {
+bool Window1Class::ChosenKindHasRecords() const {
+  if (RadioButton1->isChecked()) return PopupMenu2->count() > 0;
+  if (RadioButton2->isChecked()) return PopupMenu3->count() > 0;
+  if (RadioButton3->isChecked()) return PopupMenu2->count() > 0 || PopupMenu3->count() > 0;
+  return false;
+}
+
+void Window1Class::JudgeSend() { SetSendAvailable(ChosenKindHasRecords()); }
+
+void Window1Class::chooseRecordKind(QRadioButton* chosen, const char* statusKind) {
   for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3})
     if (button != chosen) button->setChecked(false);
-  if (deciding->count() == 0) {
+  if (!ChosenKindHasRecords()) {
     SetSendAvailable(false);
     Label5->setText(QString());
     return;
@@ -47,9 +56,9 @@ void Window1Class::chooseRecordKind(QRadioButton* chosen, QComboBox* deciding, c
   Label5->setText(ToScreenText(StatusText));
 }
 
-void Window1Class::RadioButton1_Action() { chooseRecordKind(RadioButton1, PopupMenu2, "Position"); }
-void Window1Class::RadioButton2_Action() { chooseRecordKind(RadioButton2, PopupMenu3, "Distance"); }
-void Window1Class::RadioButton3_Action() { chooseRecordKind(RadioButton3, PopupMenu2, "RecordCount"); }
+void Window1Class::RadioButton1_Action() { chooseRecordKind(RadioButton1, "Position"); }
+void Window1Class::RadioButton2_Action() { chooseRecordKind(RadioButton2, "Distance"); }
+void Window1Class::RadioButton3_Action() { chooseRecordKind(RadioButton3, "RecordCount"); }
 
 void Window1Class::PopupMenu2_Change() {
   if (PopupMenu2->count() == 0 || !RadioButton1->isChecked()) return;

@@ -21,7 +21,7 @@
 namespace vesk {
 
 void Window1Class::Event_Open() {
-  if (PopupMenu2->count() == 0) SetSendAvailable(false);
+  if (!ChosenKindHasRecords()) SetSendAvailable(false);
 
   PortCount = SerialPortCount();
   // Rows are added without running the menu's change handler; the preferred
@@ -53,8 +53,10 @@ void Window1Class::Event_Deactivate() {
   Canvas2->Refresh();
 }
 
+// Send is judged by the chosen record kind, as everywhere, so that coming
+// back to the window does not grey out a document of routes alone.
 void Window1Class::Event_Activate() {
-  SetSendAvailable(PopupMenu2->count() > 0);
+  JudgeSend();
   Canvas2->SetBackdrop(Buttonblueup());
   Canvas2->setEnabled(true);
   Canvas2->Refresh();

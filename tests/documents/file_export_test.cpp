@@ -38,7 +38,7 @@ TEST_F(FileExportTest, ExportIsAvailableWhenTheChosenKindHasRows) {
   };
   const Case cases[] = {
       {1, true, false, true},  {1, false, true, false}, {2, false, true, true}, {2, true, false, false},
-      {3, true, false, true},  {3, false, true, false}, {3, true, true, true},
+      {3, true, false, true},  {3, false, true, true},  {3, true, true, true}, {3, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Button << c.Waypoints << c.Routes);
@@ -69,6 +69,18 @@ TEST_F(FileExportTest, TheChosenWaypointOrRouteIsExported) {
   EXPECT_EQ(GpxFiles(), (std::vector<std::string>{"SECOND.gpx", "TWO.gpx"}));
   ExpectWaypointsReadBack("TWO.gpx", {points[1]});
   ExpectRoutePointsReadBack("SECOND.gpx", {points[1]});
+}
+
+// A document of routes alone: its routes, and no empty waypoint file.
+TEST_F(FileExportTest, AllWithRoutesAloneWritesTheRoutesOnly) {
+  AddRoute(Nul("FIRST"), points);
+  FillMenus();
+  Window1().RadioButton3->setChecked(true);
+  ASSERT_TRUE(Window1_FileExport_Enabled());
+  EXPECT_TRUE(Window1_FileExport_Action());
+  EXPECT_EQ(GpxFiles(), std::vector<std::string>{"Routes.gpx"});
+  EXPECT_EQ(Status(), "1 route exported to Routes.gpx");
+  ExpectRoutePointsReadBack("Routes.gpx", points);
 }
 
 TEST_F(FileExportTest, AllWritesTheWaypointsThenTheRoutesWhenThereAreAny) {

@@ -47,7 +47,7 @@ echo "$(grep -A1 '<key>Window</key>' "$XDG_CONFIG_HOME/com.quarlit.Vesk.plist" |
 RUN
 
 screen_width=1024 screen_height=768
-run() { xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24" bash "$home/run.sh" "$vesk"; }
+run() { run_in_x "${screen_width}x${screen_height}x24" bash "$home/run.sh" "$vesk"; }
 
 # The frame lies on the screen and has a title bar above the content; the
 # stored rectangle is the content's: as wide as the frame less its borders,

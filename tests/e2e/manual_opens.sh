@@ -26,12 +26,10 @@ start_managed_vesk "$@"
 choose_manual() {
   xdotool windowfocus --sync "$vesk_window" key alt+f
   open_menu
-  xdotool key Right Right Right
-  sleep 0.3
-  xdotool key Return
+  xdotool key Right Right Right Return
 }
 choose_manual
-for _ in $(seq 50); do [[ -s $HOME/opened ]] && break; sleep 0.1; done
+for _ in $(seq 600); do [[ -s $HOME/opened ]] && break; sleep 0.1; done
 # Once more, with no viewer: the message, closed with Return.
 echo 3 >"$HOME/status"
 choose_manual
@@ -42,14 +40,14 @@ dialog() {
   return 1
 }
 message=
-for _ in $(seq 100); do message=$(dialog) && break; sleep 0.1; done
+for _ in $(seq 600); do message=$(dialog) && break; sleep 0.1; done
 [[ -n $message ]] || { echo "no message when the opener failed" >&2; exit 1; }
 xdotool windowactivate --sync "$message" key Return
-for _ in $(seq 100); do dialog >/dev/null || break; sleep 0.1; done
+for _ in $(seq 600); do dialog >/dev/null || break; sleep 0.1; done
 quit_vesk
 RUN
 
-PATH=$home/bin:$PATH xvfb-run -a -s "-screen 0 1024x768x24" bash "$home/run.sh" "$vesk"
+PATH=$home/bin:$PATH run_in_x 1024x768x24 bash "$home/run.sh" "$vesk"
 expected="file://$(dirname "$vesk" | sed 's/ /%20/g')/User%20Manual.pdf"
 [[ -f $home/opened && $(cat "$home/opened") == "$expected"$'\n'"$expected" ]] ||
   { echo "the desktop was handed: $(cat "$home/opened" 2>/dev/null || echo nothing), not $expected"; exit 1; }

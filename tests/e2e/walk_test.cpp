@@ -478,8 +478,44 @@ TEST_F(WalkTest, FirstAndSecondStart) {
   EXPECT_EQ(FileText(Home() + "Trip.Vesk"), saved);
 }
 
+// During a download, Ctrl+Q waits for its end and then quits as the menu
+// item does (asking about the received document first); Enter after a
+// receive started with the mouse starts no other.
+TEST_F(WalkTest, QuitDuringADownloadWaitsForItsEndAndEnterStartsNoOther) {
+  Plug(FirstReceiver());
+  Start([&] {
+    Window1Class& w = Window1();
+    Pick(w.PopupMenu1, 1);
+    OnShow quit(w.ProgressBar1, [&] { test::QueueKey(w, Qt::Key_Q, "\x11", Qt::ControlModifier); });
+    Click(w.Canvas2);
+    ASSERT_TRUE(quit.Done);
+    gps->WaitQuiet(50, 2000);
+    EXPECT_EQ(gps->CompletedTransfers(), 2) << "the download ran to its end";
+    EXPECT_EQ(Shown(), Strings{});
+    EXPECT_EQ(Rows(w.PopupMenu2), (Strings{"SEA", "ZERO", "ONE"}));
+
+    presenter.Answers = {DialogAnswer::Cancel};
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(), Strings{"Do you want to save the changes that were made to this document?"})
+        << "the quit, once the download has ended";
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.PopupMenu2->count(), 3);
+
+    // A second receive would ask about the changes first.
+    test::QueueKey(w, Qt::Key_Return, "\r");
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(), Strings{});
+    EXPECT_EQ(gps->CompletedTransfers(), 2);
+
+    presenter.Answers = {DialogAnswer::Alternate};  // Don't Save
+    Choose("FileQuit");
+    EXPECT_EQ(Shown(), Strings{"Do you want to save the changes that were made to this document?"});
+  });
+}
+
 // A receiver with routes and no waypoints gives a document of routes alone;
-// it is saved and, at the next start, opened again with every route.
+// it is saved and, at the next start, opened again with every route, and
+// sent whole with all waypoints and routes chosen.
 TEST_F(WalkTest, RoutesOnlyDocumentOpensWhole) {
   sim::ReceiverConfig routesOnly = FirstReceiver();
   routesOnly.waypoints.clear();
@@ -507,6 +543,19 @@ TEST_F(WalkTest, RoutesOnlyDocumentOpensWhole) {
     EXPECT_EQ(Rows(w.PopupMenu3), (Strings{"EQUATOR", "CITY"}));
     EXPECT_EQ(w.PopupMenu3->currentIndex(), 0);
     EXPECT_EQ(Status(), "0 waypoints and 2 routes");
+    EXPECT_TRUE(w.RadioButton3->isChecked());
+    EXPECT_TRUE(w.Canvas1->isEnabled());
+    EXPECT_TRUE(Enabled("FileExport"));
+
+    Click(w.Canvas1);
+    EXPECT_EQ(Shown(), Strings{});
+    EXPECT_EQ(Status(), "0 waypoints and 2 routes were sent to the GPS");
+    gps->WaitQuiet(50, 2000);
+    std::vector<sim::Upload> uploads = gps->Uploads();
+    ASSERT_EQ(uploads.size(), 1u) << "the routes, and no waypoint upload";
+    EXPECT_TRUE(uploads[0].complete);
+    EXPECT_EQ(uploads[0].RouteItems(sim::Link::L001), routesOnly.routes);
+
     Click(w.RadioButton2);
     Pick(w.PopupMenu3, 0);
     EXPECT_EQ(Status(), "Total distance: 111.32 km");

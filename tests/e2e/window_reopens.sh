@@ -37,7 +37,7 @@ if kill -0 $pid 2>/dev/null; then kill $pid; echo "the program did not quit" >&2
 wait $pid
 RUN
 
-first=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$vesk")
+first=$(run_in_x 1280x1024x24 bash "$home/run.sh" "$vesk")
 [[ $first == "120 140 420 312" ]] || { echo "first run placed the window at: $first"; exit 1; }
 [[ $(stat -c %Y "$prefs") -gt 946684800 ]] || { echo "quitting did not write the file"; exit 1; }
 grep -q '<string>0120014004200312</string>' "$prefs" || { echo "rectangle not written:"; cat "$prefs"; exit 1; }
@@ -46,7 +46,7 @@ grep -A1 '<key>Port</key>' "$prefs" | grep -q '<integer>2</integer>' || { echo "
 # blank comment.
 doc="$home/Alps & Lakes.Vesk"
 { printf '\x01\x00\x00\x00D100\x00\x01\x00\x3aALPS  '; head -c 12 /dev/zero; printf '%40s' ''; } >"$doc"
-second=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$vesk" "$doc")
+second=$(run_in_x 1280x1024x24 bash "$home/run.sh" "$vesk" "$doc")
 [[ $second == "$first" ]] || { echo "second run placed the window at: $second"; exit 1; }
 grep -A2 '<key>RecentFiles</key>' "$prefs" | grep -qF "<string>$home/Alps &amp; Lakes.Vesk</string>" ||
   { echo "the document named on the command line was not opened:"; cat "$prefs"; exit 1; }

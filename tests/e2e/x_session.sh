@@ -3,7 +3,7 @@
 
 # For a test script, with the program's path: sets vesk to its full path,
 # makes a temporary home (removed at the exit) with no Wayland display, and
-# exports X_SESSION, this file, for the runs inside xvfb-run to source.
+# exports X_SESSION, this file, for the runs inside run_in_x to source.
 isolate_run() {
   vesk=$(realpath "$1")
   home=$(mktemp -d)
@@ -11,6 +11,35 @@ isolate_run() {
   export HOME=$home XDG_CONFIG_HOME=$home/.config
   unset WAYLAND_DISPLAY
   export X_SESSION=${BASH_SOURCE[0]}
+}
+
+# Runs a command under an X server of its own with one screen of that size
+# (such as 1024x768x24). Xvfb picks a free display itself and says which once
+# it takes connections, so X tests running side by side never share one
+# (xvfb-run -a can hand two of them the same number). The server does not
+# reset when its last client leaves: the window manager's first connection
+# could come while it does.
+run_in_x() {
+  local screen=$1 file=$HOME/.x-display xvfb status=0
+  shift
+  : >"$file"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$file" 2>"$HOME/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 600); do
+    [[ -s $file ]] && break
+    kill -0 $xvfb 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ ! -s $file ]]; then
+    echo "the X server did not start:" >&2
+    cat "$HOME/xvfb.log" >&2
+    kill $xvfb 2>/dev/null || true
+    return 1
+  fi
+  DISPLAY=:$(head -1 "$file") XAUTHORITY= "$@" || status=$?
+  kill $xvfb
+  wait $xvfb 2>/dev/null || true
+  return $status
 }
 
 # Starts the window manager and waits until it has taken the screen.
@@ -22,8 +51,9 @@ start_window_manager() {
     kill -0 $wm 2>/dev/null || break
     sleep 0.1
   done
-  echo "the window manager did not start:" >&2
+  echo "the window manager did not start on $DISPLAY:" >&2
   cat "$HOME/openbox.log" >&2
+  [[ ! -f $HOME/xvfb.log ]] || cat "$HOME/xvfb.log" >&2
   return 1
 }
 
@@ -32,7 +62,7 @@ start_window_manager() {
 start_vesk() {
   QT_QPA_PLATFORM=xcb "$@" >"$HOME/vesk.log" 2>&1 &
   vesk_pid=$!
-  vesk_window=$(timeout 20 xdotool search --sync --onlyvisible --class vesk | head -1)
+  vesk_window=$(timeout 120 xdotool search --sync --onlyvisible --class vesk | head -1)
   [[ -n $vesk_window ]] || { echo "the program showed no window" >&2; return 1; }
 }
 
@@ -46,7 +76,7 @@ start_managed_vesk() {
 # Waits for a menu of the main window to open; sets menu to its window.
 open_menu() {
   menu=
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     for w in $(xdotool search --onlyvisible --class vesk); do
       [[ $w == "$vesk_window" ]] || menu=$w
     done
@@ -60,7 +90,7 @@ open_menu() {
 # Quits through the menu shortcut and waits for the program to end.
 quit_vesk() {
   xdotool windowfocus --sync "$vesk_window" key --clearmodifiers ctrl+q
-  for _ in $(seq 100); do kill -0 "$vesk_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 600); do kill -0 "$vesk_pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$vesk_pid" 2>/dev/null; then kill "$vesk_pid"; echo "the program did not quit" >&2; return 1; fi
   wait "$vesk_pid"
 }

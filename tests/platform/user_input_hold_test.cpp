@@ -1,9 +1,13 @@
 // The program's own waits: a click or a key aimed at a window meanwhile is
-// dropped, not acted on afterwards; a request to close waits for the end.
+// dropped, not acted on afterwards; a request to close, quit or open waits
+// for the end, however it is made.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QFileOpenEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,7 +21,8 @@
 namespace vesk {
 namespace {
 
-// A window with a button and a text field, counting what reaches it.
+// A window with a button and a text field, counting what reaches it: two
+// shortcuts, one of them a request held during waits (as Ctrl+Q is).
 class Target : public QWidget {
  public:
   Target() {
@@ -25,6 +30,13 @@ class Target : public QWidget {
     layout->addWidget(&Field);
     layout->addWidget(&Button);
     QObject::connect(&Button, &QPushButton::clicked, [this] { ++Clicks; });
+    Quit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Copy.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    HoldDuringWaits(Quit);
+    addAction(&Quit);
+    addAction(&Copy);
+    QObject::connect(&Quit, &QAction::triggered, [this] { ++Quits; });
+    QObject::connect(&Copy, &QAction::triggered, [this] { ++Copies; });
     show();
     Field.setFocus();
     activateWindow();
@@ -32,13 +44,17 @@ class Target : public QWidget {
   }
   QLineEdit Field;
   QPushButton Button{QStringLiteral("Go")};
-  int Clicks = 0;
-  int Closes = 0;
+  QAction Quit, Copy;
+  int Clicks = 0, Quits = 0, Copies = 0, Closes = 0, Opens = 0;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
     ++Closes;
     event->ignore();
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::FileOpen) ++Opens;
+    return QWidget::event(event);
   }
 };
 
@@ -46,7 +62,7 @@ void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
-TEST(UserInputHold, InputDuringAWaitIsDroppedAndACloseWaitsForItsEnd) {
+TEST(UserInputHold, InputDuringAWaitIsDroppedAndRequestsWaitForItsEnd) {
   const std::pair<const char*, std::function<void()>> waits[] = {
       {"a wait of the link", [] { DoDisplayEvents(); }},
       {"queued events run once", [] { DoEvents(); }},
@@ -61,21 +77,47 @@ TEST(UserInputHold, InputDuringAWaitIsDroppedAndACloseWaitsForItsEnd) {
     Target window;
     test::QueueKey(window.Field, Qt::Key_X, "x");
     test::QueueClick(window.Button);
+    test::QueueKey(window.Field, Qt::Key_K, "\x0b", Qt::ControlModifier);
+    test::QueueKey(window.Field, Qt::Key_Q, "\x11", Qt::ControlModifier);
     QCoreApplication::postEvent(&window, new QCloseEvent);
+    QCoreApplication::postEvent(&window, new QFileOpenEvent(QStringLiteral("/tmp/Trip.Vesk")));
     wait();
-    EXPECT_EQ(window.Closes, 0) << "the close is held while the wait runs";
+    EXPECT_EQ(window.Closes + window.Quits + window.Opens, 0) << "the requests are held while the wait runs";
     Settle();
     EXPECT_EQ(window.Clicks, 0);
+    EXPECT_EQ(window.Copies, 0);
     EXPECT_EQ(window.Field.text(), QString());
     EXPECT_EQ(window.Closes, 1);
+    EXPECT_EQ(window.Quits, 1);
+    EXPECT_EQ(window.Opens, 1);
 
     // Outside a wait, the same input acts.
     test::QueueKey(window.Field, Qt::Key_Y, "y");
     test::QueueClick(window.Button);
+    test::QueueKey(window.Field, Qt::Key_K, "\x0b", Qt::ControlModifier);
     Settle();
     EXPECT_EQ(window.Clicks, 1);
+    EXPECT_EQ(window.Copies, 1);
     EXPECT_EQ(window.Field.text(), QStringLiteral("y"));
   }
+}
+
+// A command whose wait ends in a message (a failed transfer) carries out the
+// requests made meanwhile once the message is closed, not inside it.
+TEST(UserInputHold, RequestsWaitForTheMessageThatEndsTheCommand) {
+  Target window;
+  test::QueueKey(window.Field, Qt::Key_Q, "\x11", Qt::ControlModifier);
+  QCoreApplication::postEvent(&window, new QCloseEvent);
+  DoDisplayEvents();
+  QDialog message(&window);
+  message.setModal(true);
+  message.show();
+  Settle();
+  EXPECT_EQ(window.Quits + window.Closes, 0) << "not while the message is open";
+  message.hide();
+  Settle();
+  EXPECT_EQ(window.Quits, 1);
+  EXPECT_EQ(window.Closes, 1);
 }
 
 }  // namespace

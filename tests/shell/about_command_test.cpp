@@ -1,5 +1,7 @@
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QTest>
 #include <QRegularExpression>
 #include <QScreen>
 #include <algorithm>
@@ -336,6 +338,19 @@ TEST_F(AboutCommandTest, TheAboutWindowShowsTheVersionLine) {
   EXPECT_EQ(w.Label1->geometry(), QRect(205, 70, 240, 20));
   EXPECT_EQ(w.Label1->palette().color(QPalette::WindowText), QColor(153, 153, 153));
   EXPECT_EQ(w.windowTitle(), QString());
+}
+
+TEST_F(AboutCommandTest, EscapeClosesTheAboutWindow) {
+  Hold(Qt::NoModifier);
+  FileAbout_Action();
+  QPointer<AboutWindowClass> window = &AboutWindow();
+  ASSERT_TRUE(window->isVisible());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(window, Qt::Key_A);
+  EXPECT_TRUE(window && window->isVisible()) << "another key leaves it open";
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
 TEST_F(AboutCommandTest, TheAboutWindowIsPlacedByIntegerDivisions) {

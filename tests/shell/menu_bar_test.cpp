@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QWindow>
+#include <algorithm>
 #include <vector>
 
 #include "shell/app.h"
@@ -46,12 +47,12 @@ const std::vector<ItemRow> kMenuTable = {
     {"FileMenu", "FileQuit", "Quit", "Ctrl+Q", 0, true, K::QuitMenuItem},
     {"FileMenu", "FileAbout", "About", "", 0, true, K::AppleMenuItem},
     {"FileMenu", "FilePreferences", "Preferences", "Ctrl+,", 0, true, K::PrefsMenuItem},
-    {"", "EditMenu", "Edit", "", 0, true, K::MenuItem},
+    {"", "EditMenu", "&Edit", "", 0, true, K::MenuItem},
     {"EditMenu", "EditCopy", "Copy", "Ctrl+C", 0, true, K::MenuItem},
     {"EditMenu", "EditPaste", "Paste", "Ctrl+V", 0, true, K::MenuItem},
-    {"", "GPSMenu", "GPS", "", 0, true, K::MenuItem},
+    {"", "GPSMenu", "&GPS", "", 0, true, K::MenuItem},
     {"GPSMenu", "GPSSystemInformation", "Information", "", 0, true, K::MenuItem},
-    {"", "HelpMenu", "Help", "", 0, true, K::MenuItem},
+    {"", "HelpMenu", "&Help", "", 0, true, K::MenuItem},
     {"HelpMenu", "HelpUserManual", "User Manual", "", 0, true, K::MenuItem},
     {"HelpMenu", "UntitledSeparator5", "-", "", 0, true, K::AppleMenuItem},
     {"HelpMenu", "UntitledSeparator6", "-", "", 0, true, K::AppleMenuItem},
@@ -94,6 +95,18 @@ TEST_F(ShellTest, EveryMenuItemExistsByNameWithItsTextShortcutAndPlace) {
     SCOPED_TRACE(menu);
     ASSERT_TRUE(bar.Find(menu)->HasSubmenu());
     EXPECT_EQ(childNames(bar.Find(menu)->Submenu().actions()), expected(menu));
+  }
+}
+
+// Alt and a letter opens each menu: every title has its own letter.
+TEST_F(ShellTest, EveryMenuHasAMnemonicOfItsOwn) {
+  std::vector<QKeySequence> letters;
+  for (QAction* menu : MenuBar1().actions()) {
+    SCOPED_TRACE(menu->text().toStdString());
+    QKeySequence letter = QKeySequence::mnemonic(menu->text());
+    ASSERT_FALSE(letter.isEmpty());
+    EXPECT_EQ(std::count(letters.begin(), letters.end(), letter), 0);
+    letters.push_back(letter);
   }
 }
 

@@ -132,7 +132,8 @@ TEST_F(PictureButtonTest, AnUnavailableButtonTakesNoPress) {
 
 // Tab reaches the picture buttons after the port menu, passing an unavailable
 // Send; the focused button shows a mark, and Space (down, then up on release)
-// or Enter presses it.
+// or Enter presses it. A click does not give it the focus, so Enter after a
+// click presses nothing.
 TEST_F(PictureButtonTest, TheKeyboardReachesAndPressesThePictureButtons) {
   Window1Class& w = Window1();
   w.PopupMenu2->addItem(QStringLiteral("HOME"), 0);  // Send available
@@ -140,16 +141,23 @@ TEST_F(PictureButtonTest, TheKeyboardReachesAndPressesThePictureButtons) {
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   const QImage unmarked = w.Canvas2->grab().toImage();
+  int downs = 0, ups = 0;
+  w.Canvas2->MouseDown = [&](int, int) { return ++downs, true; };
+  w.Canvas2->MouseUp = [&](int, int) { ++ups; };
   w.PopupMenu1->setFocus();
+  QTest::mouseClick(w.Canvas2, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), w.PopupMenu1);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+    QTest::keyClick(QApplication::focusWidget(), key);
+  EXPECT_EQ(std::pair(downs, ups), std::pair(1, 1)) << "the click alone";
+  downs = ups = 0;
+
   QTest::keyClick(w.PopupMenu1, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), w.Canvas1);
   QTest::keyClick(w.Canvas1, Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), w.Canvas2);
   EXPECT_NE(w.Canvas2->grab().toImage(), unmarked) << "a focus mark";
 
-  int downs = 0, ups = 0;
-  w.Canvas2->MouseDown = [&](int, int) { return ++downs, true; };
-  w.Canvas2->MouseUp = [&](int, int) { ++ups; };
   QTest::keyPress(w.Canvas2, Qt::Key_Space);
   EXPECT_EQ(std::pair(downs, ups), std::pair(1, 0));
   QTest::keyRelease(w.Canvas2, Qt::Key_Space);

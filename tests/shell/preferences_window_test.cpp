@@ -88,6 +88,27 @@ TEST_F(PreferencesWindowTest, PlusAndMinusStepOneTickWithinTheRange) {
   }
 }
 
+// The slider's keys step as "-" and "+" do, and ten ticks by the page,
+// within 0 to 300.
+TEST_F(PreferencesWindowTest, TheSlidersKeysStepOneAndTenTicks) {
+  const struct {
+    int32_t From;
+    Qt::Key Key;
+    int32_t To;
+  } cases[] = {{30, Qt::Key_Right, 31}, {30, Qt::Key_Left, 29},     {30, Qt::Key_PageUp, 40},
+               {30, Qt::Key_PageDown, 20}, {295, Qt::Key_PageUp, 300}, {0, Qt::Key_Left, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.From << " key " << c.Key);
+    PreferenceWaitTime = c.From;
+    PreferencesWindowClass& window = PreferencesWindow();
+    QTest::keyClick(window.Slider1, c.Key);
+    EXPECT_EQ(window.Slider1->value(), c.To);
+    EXPECT_EQ(PreferenceWaitTime, c.To);
+    EXPECT_EQ(window.Label5->text().toStdString(), std::to_string(c.To));
+    DestroyPreferencesWindow();
+  }
+}
+
 TEST_F(PreferencesWindowTest, ChangesTakeEffectAtOnceAndCloseWritesTheFile) {
   PreferencesWindowClass& window = PreferencesWindow();
   window.PopupMenu1->setCurrentIndex(2);

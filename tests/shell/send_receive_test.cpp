@@ -16,6 +16,7 @@
 #include "platform/label_color.h"
 #include "records/default_records.h"
 #include "records/module_state.h"
+#include "shell/file_export.h"
 #include "shell_fixture.h"
 #include "sim/simulated_receiver.h"
 #include "support/plugged_receiver.h"
@@ -236,9 +237,9 @@ TEST_F(SendReceiveTest, NothingToSendIsToldAndAnEmptyKindMakesSendUnavailable) {
   EXPECT_EQ(TextColor(*w.Label2), DisabledTextColor());
   EXPECT_EQ(Status(), "");
   EXPECT_EQ(StatusText, "1 waypoint and 0 routes");
-  w.Event_Activate();  // judged by the waypoint menu alone
-  EXPECT_TRUE(w.Canvas1->isEnabled());
-  Click(w.Canvas1);
+  w.Event_Activate();  // judged by the chosen kind, as everywhere
+  EXPECT_FALSE(w.Canvas1->isEnabled());
+  w.Canvas1_MouseUp(0, 0);
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"There are no routes to send."});
 
   presenter.Messages.clear();
@@ -252,6 +253,57 @@ TEST_F(SendReceiveTest, NothingToSendIsToldAndAnEmptyKindMakesSendUnavailable) {
   EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{"There are no waypoints to send.",
                                                          "There are no waypoints or routes to send."}));
   EXPECT_EQ(gps->Uploads().size(), 0u);
+}
+
+// Send and Export follow what the document holds for the chosen kind at
+// every change of the document; All sends a document of routes alone.
+TEST_F(SendReceiveTest, SendFollowsTheDocumentAndAllSendsRoutesAlone) {
+  StartReceiver(waypoints, routes);
+  Window1Class& w = Window1();
+  Click(w.Canvas2);
+  ASSERT_TRUE(w.Canvas1->isEnabled());
+
+  // Waypoint chosen, then a document of routes alone arrives.
+  Click(w.RadioButton1);
+  gps->SetWaypoints({});
+  presenter.Answers = {DialogAnswer::Alternate};  // Don't Save
+  Click(w.Canvas2);
+  ASSERT_EQ(presenter.Texts(), std::vector<std::string>{"Do you want to save the changes that were made to this document?"});
+  presenter.Messages.clear();
+  EXPECT_EQ(w.PopupMenu2->count(), 0);
+  EXPECT_EQ(w.PopupMenu3->count(), 3);
+  EXPECT_FALSE(w.Canvas1->isEnabled()) << "no waypoint to send";
+  EXPECT_FALSE(Window1_FileExport_Enabled());
+
+  // All: the counts again, Send and Export available, also after Route.
+  Click(w.RadioButton3);
+  EXPECT_TRUE(w.Canvas1->isEnabled());
+  EXPECT_TRUE(Window1_FileExport_Enabled());
+  EXPECT_EQ(Status(), "0 waypoints and 3 routes");
+  Click(w.RadioButton2);
+  Click(w.RadioButton3);
+  EXPECT_EQ(Status(), "0 waypoints and 3 routes");
+  w.Event_Deactivate();
+  w.Event_Activate();
+  EXPECT_TRUE(w.Canvas1->isEnabled()) << "coming back to the window";
+
+  // Send: the routes alone, without a waypoint upload.
+  const size_t uploads = gps->Uploads().size();
+  Click(w.Canvas1);
+  EXPECT_TRUE(presenter.Messages.empty());
+  std::vector<sim::Upload> sent = gps->Uploads();
+  ASSERT_EQ(sent.size(), uploads + 1);
+  EXPECT_EQ(sent.back().RouteItems(sim::Link::L001), routes);
+  EXPECT_EQ(Status(), "0 waypoints and 3 routes were sent to the GPS");
+
+  // A receive that fails leaves the new empty document: nothing to send.
+  const int32_t port = PreferencePort;
+  PreferencePort = -1;
+  presenter.Answers = {DialogAnswer::Alternate};  // Don't Save
+  Click(w.Canvas2);
+  PreferencePort = port;
+  EXPECT_EQ(w.PopupMenu3->count(), 0);
+  EXPECT_FALSE(w.Canvas1->isEnabled());
 }
 
 }  // namespace

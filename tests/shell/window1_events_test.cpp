@@ -18,7 +18,7 @@ namespace {
 
 using test::ShellTest;
 
-TEST_F(ShellTest, InactiveWindowTakesNoPressAndActiveOneJudgesSendByWaypoints) {
+TEST_F(ShellTest, InactiveWindowTakesNoPressAndActiveOneJudgesSendByTheChosenKind) {
   Window1Class& w = Window1();
   w.Event_Deactivate();
   EXPECT_FALSE(w.Canvas1->isEnabled());
@@ -28,10 +28,18 @@ TEST_F(ShellTest, InactiveWindowTakesNoPressAndActiveOneJudgesSendByWaypoints) {
   EXPECT_FALSE(w.Canvas1->isEnabled());
   EXPECT_TRUE(w.Canvas2->isEnabled());
   EXPECT_EQ(w.Canvas2->Backdrop(), Buttonblueup());
-  w.PopupMenu2->addItem(QStringLiteral("HOME"), 0);
+  // All: waypoints or routes.
+  w.PopupMenu3->addItem(QStringLiteral("LOOP"), 0);
   w.Event_Activate();
   EXPECT_TRUE(w.Canvas1->isEnabled());
   EXPECT_EQ(w.Canvas1->Backdrop(), Buttongreenup());
+  // Waypoint, with routes alone.
+  w.RadioButton1->setChecked(true);
+  w.Event_Activate();
+  EXPECT_FALSE(w.Canvas1->isEnabled());
+  w.PopupMenu2->addItem(QStringLiteral("HOME"), 0);
+  w.Event_Activate();
+  EXPECT_TRUE(w.Canvas1->isEnabled());
 }
 
 // Whoever sets the Send button, its face, enabled state and caption colour

@@ -115,7 +115,12 @@ TEST_F(ShellTest, KeyboardFocusVisitsTheMenusButtonsAndRadioButtonsInOrder) {
   std::vector<QWidget*> order{w.PopupMenu1, w.Canvas1,      w.Canvas2,    w.RadioButton1, w.PopupMenu2,
                               w.RadioButton2, w.PopupMenu3, w.RadioButton3};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]);
-  for (QWidget* stop : order) EXPECT_EQ(stop->focusPolicy(), Qt::StrongFocus) << stop->objectName().toStdString();
+  // Tab reaches every stop; a click gives the focus to all but the picture buttons.
+  for (QWidget* stop : order) {
+    const bool pictureButton = stop == w.Canvas1 || stop == w.Canvas2;
+    EXPECT_EQ(stop->focusPolicy(), pictureButton ? Qt::TabFocus : Qt::StrongFocus)
+        << stop->objectName().toStdString();
+  }
   for (QWidget* quiet : std::initializer_list<QWidget*>{w.Label1, w.Label2, w.Label3, w.Label4, w.Label5,
                                                         w.GroupBox1, w.ProgressBar1})
     EXPECT_EQ(quiet->focusPolicy(), Qt::NoFocus) << quiet->objectName().toStdString();

@@ -20,9 +20,10 @@ void QueueClick(QWidget& widget, QPoint at) {
                                            QEvent::MouseButtonRelease);
 }
 
-void QueueKey(QWidget& widget, int key, const char* text) {
+void QueueKey(QWidget& widget, int key, const char* text, Qt::KeyboardModifiers modifiers) {
   QWindow* window = widget.window()->windowHandle();
-  QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, QString::fromUtf8(text));
+  QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, key, modifiers, QString::fromUtf8(text));
+  // Released with the modifiers, so that no key seems held for what comes next.
   QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, QString::fromUtf8(text));
 }
 

@@ -3,6 +3,7 @@
 // it waits until the event loop next takes user input, instead of being sent
 // to the widget at once as QTest does.
 #include <QPoint>
+#include <Qt>
 
 class QWidget;
 
@@ -11,7 +12,8 @@ namespace vesk::test {
 // A left-button press and release at the middle of the widget (or at).
 void QueueClick(QWidget& widget);
 void QueueClick(QWidget& widget, QPoint at);
-// A press and release of the key, with its text, for the widget's window.
-void QueueKey(QWidget& widget, int key, const char* text = "");
+// A press of the key with its text and modifiers, and its release with the
+// modifiers, for the widget's window.
+void QueueKey(QWidget& widget, int key, const char* text = "", Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 }  // namespace vesk::test
