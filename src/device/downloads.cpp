@@ -59,12 +59,15 @@ bool openDownload(int32_t command, int32_t& count) {
   }
 }
 
-// The Transfer Complete packet, read once; its Ack goes out without a wait.
+// The Transfer Complete packet; its Ack goes out without a wait. Damaged or
+// missing, it is asked for again once, as a record is: one damaged frame must
+// not cost every record already received.
 bool closeDownload(int32_t command) {
-  if (!Receive_Reply(Pid_Xfer_Cmplt)) {
-    Show_Link_Failure("A Transfer Complete packet was not received from GPS.");
-    return true;
+  while (!Receive_Reply(Pid_Xfer_Cmplt)) {
+    if (!Another_Attempt("A Transfer Complete packet was not received from GPS.")) return true;
+    sendNak(Pid_Xfer_Cmplt);
   }
+  RetryFlag = false;
   if (Packet_Data_Byte(0) != command) {
     Show_Message("An invalid Transfer Complete packet was received from GPS.");
     return true;

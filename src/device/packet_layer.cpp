@@ -155,7 +155,8 @@ bool Another_Attempt(const std::string& failure) {
     return false;
   }
   RetryFlag = true;
-  Flush_Line();
+  Window1().Serial1.FlushUntilQuiet();
+  Empty_InBuffer();
   return true;
 }
 

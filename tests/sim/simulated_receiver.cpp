@@ -330,6 +330,9 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
     std::lock_guard<std::mutex> lock(mu_);
     sent_.push_back({out_id, data, delta == 0});
   }
+  // A stray frame (or any bytes) ahead of a frame that another fault spoils.
+  if (fault->kind != FaultKind::Garbage && fault->kind != FaultKind::ReplaceData)
+    pending_.back().bytes += fault->bytes;
   switch (fault->kind) {
     case FaultKind::Garbage:
       pending_.back().bytes += fault->bytes.empty() ? std::string("\x00\xAA\x55\xFF", 4) : fault->bytes;
@@ -622,7 +625,11 @@ void SimulatedReceiver::HandleNak() {
         next_ = 0;
         return;
       }
-      if (awaiting_ >= n) return;  // Transfer Complete already counted
+      if (awaiting_ >= n) {
+        // Transfer Complete asked for again: sent again, not counted again.
+        Emit(Step::XferComplete, -1, pids_.xfer_cmplt, AckData(download_cmd_), false);
+        return;
+      }
       SendDownloadItem(awaiting_);
       return;
     }
