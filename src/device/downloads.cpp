@@ -53,6 +53,7 @@ bool openDownload(int32_t command, int32_t& count) {
     }
     if (!failure) {
       count = Packet_Data_Byte(0) + 256 * Packet_Data_Byte(1);
+      Settle_After_Retry();
       return false;
     }
     if (!Another_Attempt(failure)) return true;
@@ -107,6 +108,7 @@ bool receiveWaypointRecords() {
       if (!Another_Attempt("An invalid waypoint packet was received from GPS.")) return true;
       sendNak(Pid_Wpt_Data);
     }
+    Settle_After_Retry();
     Advance_Progress();
     RetryFlag = false;
     WaypointArray[static_cast<std::size_t>(i)] = packetData();
@@ -154,6 +156,7 @@ bool receiveRouteRows() {
       if (!Another_Attempt(due.message)) return true;
       sendNak(due.id);
     }
+    Settle_After_Retry();
     if (PacketID == Pid_Rte_Hdr) {
       row[0] = packetData();
       rowCounter = 1;

@@ -97,6 +97,7 @@ bool identify() {
     if (failure.empty()) break;
     if (!Another_Attempt(failure)) return true;
   }
+  Settle_After_Retry();
   const Capabilities capabilities = awaitCapabilities();
   if (capabilities == Capabilities::Failed) return true;
   RetryFlag = false;
@@ -175,8 +176,7 @@ bool Initialize_GPS() {
 }
 
 bool GPSSystemInformation_Action() {
-  if (!Initialize_GPS())
-    Window1().Label5->setText(ToScreenText(GPSDescription));
+  if (!Initialize_GPS()) Window1().Label5->setText(ToScreenText(GPSDescription));
   // The command is over: nothing follows that needs the wait cursor.
   SetApplicationCursor(MouseCursor::Standard);
   return true;

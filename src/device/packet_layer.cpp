@@ -160,6 +160,12 @@ bool Another_Attempt(const std::string& failure) {
   return true;
 }
 
+void Settle_After_Retry() {
+  if (!RetryFlag) return;
+  Window1().Serial1.FlushUntilQuiet();
+  Empty_InBuffer();
+}
+
 bool Await_Whole_Frame(int32_t start, int32_t limit) {
   for (;;) {
     if (wholeFrameWaiting()) {

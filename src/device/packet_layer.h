@@ -57,6 +57,13 @@ void Flush_Line();
 // gets no second attempt (it cannot succeed): see Show_Link_Failure.
 bool Another_Attempt(const std::string& failure);
 
+// After a step that succeeded on its second attempt: the receiver's answer to
+// the first may still come behind the one taken (a late Ack, a record sent
+// again on a Nak that crossed it), so what arrives until the line falls quiet
+// is dropped, and the next step cannot take it for its own. Nothing after a
+// first attempt.
+void Settle_After_Retry();
+
 // Whether Window1's line has hung up or failed: then no reply can come, and
 // every wait on it ends at once.
 bool Line_Lost();

@@ -927,6 +927,22 @@ TEST_F(TransferTest, ProgressBarIsRedrawnWhenItsFillGrows) {
   Window1().hide();
 }
 
+// The Ack of the first waypoint comes after the reply wait: the waypoint goes
+// again, and the late Ack is taken as the answer. The Ack of the second
+// sending must not then be taken for the second waypoint's, which the
+// receiver refuses.
+TEST_F(TransferTest, LateAckIsNotTakenForTheNextRecords) {
+  const int lateMs = (test::kTestReplyWaitBase + test::kTestPreferenceWaitTime) * 1000 / 60 + 150;
+  // The first waypoint reaches the receiver twice, so the second is its third packet.
+  StartReceiver(
+      {"D108"}, {}, {},
+      {{Step::RecordAck, FaultKind::Delay, 0, 1, -1, lateMs}, {Step::RecordAck, FaultKind::Nak, 2, 0}});
+  LoadDocument({"D108"}, sim::MakeWaypoints(2, "D108"));
+  EXPECT_EQ(Send_Waypoints(), 1);
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"The GPS has rejected waypoint WP0002."});
+  EXPECT_FALSE(gps->LastUpload().complete);
+}
+
 // The retry paths of the identification, a download and an upload, on an
 // unpaced line and on a line paced at 9600 baud in 1-byte writes, where the
 // receiver is still sending its answer to the first attempt when the program
