@@ -946,9 +946,12 @@ TEST_F(TransferTest, LateAckIsNotTakenForTheNextRecords) {
 // The retry paths of the identification, a download and an upload, on an
 // unpaced line and on a line paced at 9600 baud in 1-byte writes, where the
 // receiver is still sending its answer to the first attempt when the program
-// finds that answer wanting. A fault once: the second attempt succeeds, with
-// the right records on each side. Twice: the message of the second failure.
+// finds that answer wanting; there also with each message read slowly, so
+// that the whole answer has come meanwhile. A fault once: the second attempt
+// succeeds, with the right records on each side. Twice: the message of the
+// second failure.
 enum class Exchange { Identify, Download, Upload };
+enum class Line { Unpaced, Paced, PacedReadSlowly };
 
 struct RetryPath {
   const char* name;
@@ -1095,10 +1098,11 @@ const std::vector<RetryPath> kRetryPaths = {
 constexpr int32_t kPacedReplyWaitBase = 30;
 
 class RetryPathTest : public TransferTest,
-                      public ::testing::WithParamInterface<std::tuple<RetryPath, bool>> {};
+                      public ::testing::WithParamInterface<std::tuple<RetryPath, Line>> {};
 
 TEST_P(RetryPathTest, RecoversOnTheSecondAttemptOrTellsTheFailure) {
-  const auto& [c, paced] = GetParam();
+  const auto& [c, line] = GetParam();
+  const bool paced = line != Line::Unpaced;
   const std::vector<std::string> records = sim::MakeWaypoints(2, "D108");
   sim::ReceiverConfig cfg;
   cfg.description = "Retried Unit";
@@ -1109,6 +1113,7 @@ TEST_P(RetryPathTest, RecoversOnTheSecondAttemptOrTellsTheFailure) {
   cfg.pace_chunk = 1;
   StartConfigured(cfg);
   if (paced) SetReplyWaitBase(kPacedReplyWaitBase);
+  if (line == Line::PacedReadSlowly) presenter.HoldMs = 300;
   switch (c.exchange) {
     case Exchange::Identify:
       GPSDescription.clear();
@@ -1136,12 +1141,16 @@ TEST_P(RetryPathTest, RecoversOnTheSecondAttemptOrTellsTheFailure) {
   EXPECT_FALSE(Window1().Serial1.IsOpen());
 }
 
+std::string retryPathName(const ::testing::TestParamInfo<RetryPathTest::ParamType>& info) {
+  static const char* const lines[] = {"Unpaced", "Paced", "PacedReadSlowly"};
+  return std::string(std::get<0>(info.param).name) + lines[static_cast<int>(std::get<1>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, RetryPathTest,
-                         ::testing::Combine(::testing::ValuesIn(kRetryPaths), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<RetryPathTest::ParamType>& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) ? "Paced" : "Unpaced");
-                         });
+                         ::testing::Combine(::testing::ValuesIn(kRetryPaths),
+                                            ::testing::Values(Line::Unpaced, Line::Paced,
+                                                              Line::PacedReadSlowly)),
+                         retryPathName);
 
 }  // namespace
 }  // namespace vesk
