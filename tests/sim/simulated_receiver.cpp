@@ -246,7 +246,11 @@ void SimulatedReceiver::Run() {
         std::lock_guard<std::mutex> lock(mu_);
         received_.push_back(f);
       }
-      if (config_.pace_9600) Pause(static_cast<int>((EncodeFrame(f.id, f.data).size() * 1000 + 959) / 960));
+      // The host's frame has reached the receiver once its last byte would
+      // have crossed the line, to the microsecond: in whole milliseconds an
+      // Ack of 8 bytes took 9 ms in place of 8.3.
+      if (config_.pace_9600)
+        PauseUs(static_cast<long long>(EncodeFrame(f.id, f.data).size()) * 1000000 / 960);
       HandleFrame(f);
       FlushWrites();
       if (master_ < 0) break;
@@ -376,11 +380,14 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
   return fault->kind;
 }
 
-bool SimulatedReceiver::Pause(int ms) {
-  if (ms <= 0) return !stop_;
+bool SimulatedReceiver::Pause(int ms) { return PauseUs(static_cast<long long>(ms) * 1000); }
+
+bool SimulatedReceiver::PauseUs(long long us) {
+  if (us <= 0) return !stop_;
   // Stop() wakes the pipe, which ends the pause at once.
   pollfd p{wake_[0], POLLIN, 0};
-  ::poll(&p, 1, ms);
+  const timespec span{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+  ::ppoll(&p, 1, &span, nullptr);
   return !stop_;
 }
 

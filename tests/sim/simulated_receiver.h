@@ -313,6 +313,7 @@ class SimulatedReceiver {
   std::optional<FaultKind> Emit(Step step, int index, uint8_t id, std::string data, bool is_ack);
   void Cut(int delay_ms = 0);  // ends the current write
   bool Pause(int ms);          // sleeps unless stopped; false once stopped
+  bool PauseUs(long long us);  // the same, to the microsecond
   void FlushWrites();
   bool WriteAll(const std::string& bytes);
   void CloseLineNow();
