@@ -962,8 +962,11 @@ struct RetryPath {
   int accepted = 2;  // waypoints the receiver took (upload)
 };
 
-// Names the case in the test's name and in its failures.
+const char* const kLineNames[] = {"Unpaced", "Paced", "PacedReadSlowly"};
+
+// Name the case in the test's name and in its failures.
 void PrintTo(const RetryPath& path, std::ostream* os) { *os << path.name; }
+void PrintTo(Line line, std::ostream* os) { *os << kLineNames[static_cast<int>(line)]; }
 
 const std::string kStray = sim::EncodeFrame(99, "stray");
 const char* const kInvalidResponse = "An invalid response was received from the GPS.";
@@ -1142,8 +1145,7 @@ TEST_P(RetryPathTest, RecoversOnTheSecondAttemptOrTellsTheFailure) {
 }
 
 std::string retryPathName(const ::testing::TestParamInfo<RetryPathTest::ParamType>& info) {
-  static const char* const lines[] = {"Unpaced", "Paced", "PacedReadSlowly"};
-  return std::string(std::get<0>(info.param).name) + lines[static_cast<int>(std::get<1>(info.param))];
+  return std::string(std::get<0>(info.param).name) + kLineNames[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RetryPathTest,
