@@ -176,7 +176,8 @@ bool Initialize_GPS() {
 }
 
 bool GPSSystemInformation_Action() {
-  if (!Initialize_GPS()) Window1().Label5->setText(ToScreenText(GPSDescription));
+  if (!Initialize_GPS())
+    Window1().Label5->setText(ToScreenText(GPSDescription));
   // The command is over: nothing follows that needs the wait cursor.
   SetApplicationCursor(MouseCursor::Standard);
   return true;

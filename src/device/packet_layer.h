@@ -51,9 +51,8 @@ void Flush_Line();
 // receiver may still be sending its answer to the first attempt: the line is
 // flushed until it falls quiet and InBuffer is emptied, so that nothing of
 // the first attempt is taken for the second's, and true says to try the step
-// again; after the second the
-// failure's message is shown under the standard pointer and false says the
-// step has failed. A step that succeeds clears RetryFlag itself. A lost line
+// again. After the second the failure's message is shown under the standard
+// pointer and false says the step has failed. A step that succeeds clears RetryFlag itself. A lost line
 // gets no second attempt (it cannot succeed): see Show_Link_Failure.
 bool Another_Attempt(const std::string& failure);
 

@@ -273,13 +273,14 @@ void Serial::Flush() {
 
 namespace {
 
-// A receiver sends the frames of one reply back to back (an Ack and the
+// A receiver sends the frames of one answer back to back (an Ack and the
 // packet behind it, say), leaving at most a few character times between them
 // while it prepares the next. 100 character times (104 ms at 9600 baud) is
-// far more than such a pause and less than any receiver's answer to a packet
-// of ours, so a line this quiet has nothing more of an earlier attempt on the
-// way. Faster lines would shrink it below a busy machine's scheduling delays,
-// hence the floor.
+// many such pauses, with room for the delays of a busy machine that hands the
+// bytes on, so a line this quiet has nothing more of an earlier attempt on
+// its way; and it is short beside the reply wait, so a retry costs little.
+// At faster rates 100 characters would shrink below those delays, hence the
+// floor.
 constexpr int kQuietChars = 100;
 constexpr int kShortestQuietMs = 20;
 // A line that chatters without end (noise, a receiver streaming positions)
