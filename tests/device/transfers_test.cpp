@@ -1096,8 +1096,8 @@ const std::vector<RetryPath> kRetryPaths = {
 };
 
 // A reply wait that a paced receiver meets on a busy machine: its longest
-// answer here, a record behind the time it takes to read ours, needs about
-// 150 ms of the line.
+// answer here, a record behind the time the line takes to bring it ours,
+// needs under 100 ms of the line, and 0.5 s leaves the rest to the machine.
 constexpr int32_t kPacedReplyWaitBase = 30;
 
 class RetryPathTest : public TransferTest,
