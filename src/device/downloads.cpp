@@ -53,18 +53,22 @@ bool openDownload(int32_t command, int32_t& count) {
     }
     if (!failure) {
       count = Packet_Data_Byte(0) + 256 * Packet_Data_Byte(1);
+      Settle_After_Retry();
       return false;
     }
     if (!Another_Attempt(failure)) return true;
   }
 }
 
-// The Transfer Complete packet, read once; its Ack goes out without a wait.
+// The Transfer Complete packet; its Ack goes out without a wait. Damaged or
+// missing, it is asked for again once, as a record is: one damaged frame must
+// not cost every record already received.
 bool closeDownload(int32_t command) {
-  if (!Receive_Reply(Pid_Xfer_Cmplt)) {
-    Show_Link_Failure("A Transfer Complete packet was not received from GPS.");
-    return true;
+  while (!Receive_Reply(Pid_Xfer_Cmplt)) {
+    if (!Another_Attempt("A Transfer Complete packet was not received from GPS.")) return true;
+    sendNak(Pid_Xfer_Cmplt);
   }
+  RetryFlag = false;
   if (Packet_Data_Byte(0) != command) {
     Show_Message("An invalid Transfer Complete packet was received from GPS.");
     return true;
@@ -104,6 +108,7 @@ bool receiveWaypointRecords() {
       if (!Another_Attempt("An invalid waypoint packet was received from GPS.")) return true;
       sendNak(Pid_Wpt_Data);
     }
+    Settle_After_Retry();
     Advance_Progress();
     RetryFlag = false;
     WaypointArray[static_cast<std::size_t>(i)] = packetData();
@@ -151,6 +156,7 @@ bool receiveRouteRows() {
       if (!Another_Attempt(due.message)) return true;
       sendNak(due.id);
     }
+    Settle_After_Retry();
     if (PacketID == Pid_Rte_Hdr) {
       row[0] = packetData();
       rowCounter = 1;

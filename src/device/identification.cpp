@@ -97,6 +97,7 @@ bool identify() {
     if (failure.empty()) break;
     if (!Another_Attempt(failure)) return true;
   }
+  Settle_After_Retry();
   const Capabilities capabilities = awaitCapabilities();
   if (capabilities == Capabilities::Failed) return true;
   RetryFlag = false;

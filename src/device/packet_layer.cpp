@@ -155,8 +155,15 @@ bool Another_Attempt(const std::string& failure) {
     return false;
   }
   RetryFlag = true;
-  Flush_Line();
+  Window1().Serial1.FlushUntilQuiet();
+  Empty_InBuffer();
   return true;
+}
+
+void Settle_After_Retry() {
+  if (!RetryFlag) return;
+  Window1().Serial1.FlushUntilQuiet();
+  Empty_InBuffer();
 }
 
 bool Await_Whole_Frame(int32_t start, int32_t limit) {

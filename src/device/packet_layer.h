@@ -42,16 +42,26 @@ bool Receive_Packet(int32_t expected);
 void Empty_InBuffer();
 
 // Flushes Window1's serial line and forgets the frame that was arriving on
-// it, so that no byte of an earlier attempt reaches InBuffer afterwards.
-// Whole frames already in InBuffer stay.
+// it; whole frames already in InBuffer stay. A plain discard, for where
+// nothing can be on its way (after Open, before a first request, before
+// Close).
 void Flush_Line();
 
-// The retry rule of every step of an exchange. After a first failure the line
-// is flushed and true says to try the step again; after the second the
-// failure's message is shown under the standard pointer and false says the
-// step has failed. A step that succeeds clears RetryFlag itself. A lost line
+// The retry rule of every step of an exchange. After a first failure the
+// receiver may still be sending its answer to the first attempt: the line is
+// flushed until it falls quiet and InBuffer is emptied, so that nothing of
+// the first attempt is taken for the second's, and true says to try the step
+// again. After the second the failure's message is shown under the standard
+// pointer and false says the step has failed. A step that succeeds clears RetryFlag itself. A lost line
 // gets no second attempt (it cannot succeed): see Show_Link_Failure.
 bool Another_Attempt(const std::string& failure);
+
+// After a step that succeeded on its second attempt: the receiver's answer to
+// the first may still come behind the one taken (a late Ack, a record sent
+// again on a Nak that crossed it), so what arrives until the line falls quiet
+// is dropped, and the next step cannot take it for its own. Nothing after a
+// first attempt.
+void Settle_After_Retry();
 
 // Whether Window1's line has hung up or failed: then no reply can come, and
 // every wait on it ends at once.

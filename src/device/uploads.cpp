@@ -57,6 +57,7 @@ bool exchange(Sent kind, int32_t id, const std::string& data,
           break;
       }
     } else {
+      Settle_After_Retry();
       return true;
     }
     if (!Another_Attempt(failure)) return false;

@@ -397,6 +397,59 @@ void Serial::Flush() {
   received_.clear();
 }
 
+namespace {
+
+// A receiver sends the frames of one answer back to back (an Ack and the
+// packet behind it, say), leaving at most a few character times between them
+// while it prepares the next. 100 character times (104 ms at 9600 baud) is
+// many such pauses, with room for the delays of a busy machine that hands the
+// bytes on, so a line this quiet has nothing more of an earlier attempt on
+// its way; and it is short beside the reply wait, so a retry costs little.
+// At faster rates 100 characters would shrink below those delays, hence the
+// floor.
+constexpr int kQuietChars = 100;
+constexpr int kShortestQuietMs = 20;
+// A line that chatters without end (noise, a receiver streaming positions)
+// is given up on after this long; the attempt that follows deals with it.
+constexpr int kLongestQuietFlushMs = 2000;
+
+}  // namespace
+
+int Serial::QuietGapMs() const {
+  const int bitsPerChar = 1 + Bits + Stop;  // start bit, data bits, stop bits; no parity
+  const int baud = Baud > 0 ? Baud : 9600;
+  return std::max(kShortestQuietMs, (kQuietChars * bitsPerChar * 1000 + baud - 1) / baud);
+}
+
+void Serial::FlushUntilQuiet() {
+  Flush();
+  if (!IsOpen() || lost_) return;
+  using Clock = std::chrono::steady_clock;
+  const auto giveUp = Clock::now() + std::chrono::milliseconds(kLongestQuietFlushMs);
+  const int gap = QuietGapMs();
+  char discard[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
+    if (left <= 0) return;
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(gap, left)));
+    if (ready == 0) return;  // quiet for the whole gap
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (!(p.revents & POLLIN)) {
+      lost_ = true;  // a hang-up or an error with nothing left to read
+      return;
+    }
+    const ssize_t n = ::read(fd_, discard, sizeof discard);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      lost_ = true;
+      return;
+    }
+  }
+}
+
 void Serial::Close() {
   // What a lost line still holds for sending is dropped: closing a real port
   // waits for its output to drain, up to half a minute.

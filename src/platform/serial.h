@@ -91,8 +91,16 @@ class Serial {
   bool LineLost() const { return lost_; }
   // Every byte received and not yet read; used inside the data-arrival event.
   std::string ReadAll();
-  // Drops the bytes received and not yet delivered.
+  // Drops the bytes received and not yet delivered: for where nothing can be
+  // on its way (after Open, before a first request, before Close).
   void Flush();
+  // Flush for where the receiver may still be sending what it sent for an
+  // earlier attempt: drops, besides, whatever arrives until the line has been
+  // quiet for QuietGapMs(); on a line that never falls quiet, for at most two
+  // seconds. Ends at once on a lost line.
+  void FlushUntilQuiet();
+  // The quiet that ends FlushUntilQuiet at the line's rate, in milliseconds.
+  int QuietGapMs() const;
   void Close();
 
   // The data-arrival event.

@@ -4,7 +4,9 @@
 // dialogs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "device/pty_line.h"
 #include "platform/cursor.h"
@@ -13,12 +15,16 @@
 
 namespace vesk::test {
 
-// Also records the application's cursor as each message is shown.
+// Also records the application's cursor as each message is shown, and keeps
+// each message open for HoldMs, as a person reading it would: the line is not
+// read meanwhile.
 class DevicePresenter : public ScriptedPresenter {
  public:
   std::vector<MouseCursor> Cursors;
+  int HoldMs = 0;
   DialogAnswer ShowMessageDialog(const MessageDialog& dialog) override {
     Cursors.push_back(ApplicationCursor());
+    if (HoldMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(HoldMs));
     return ScriptedPresenter::ShowMessageDialog(dialog);
   }
 };

@@ -30,13 +30,13 @@
 #include "records/default_records.h"
 #include "records/module_state.h"
 #include "records/record_layouts.h"
-#include "support/plugged_receiver.h"
-#include "support/program_state.h"
-#include "support/record_fixture.h"
 #include "shell/app.h"
 #include "shell/menu_bar.h"
 #include "shell/window1.h"
 #include "sim/simulated_receiver.h"
+#include "support/plugged_receiver.h"
+#include "support/program_state.h"
+#include "support/record_fixture.h"
 #include "support/scripted_presenter.h"
 
 namespace vesk {
@@ -401,10 +401,10 @@ TEST_F(TransferTest, DownloadFaults) {
        {{Step::XferComplete, FaultKind::AckOtherId, -1, 1, 99}},
        {"An invalid Transfer Complete packet was received from GPS."},
        0},
-      {"no transfer complete",
-       {{Step::XferComplete, FaultKind::Silence, -1, 1}},
+      {"no transfer complete, twice",
+       {{Step::XferComplete, FaultKind::Silence, -1, 0}},
        {"A Transfer Complete packet was not received from GPS."},
-       0},
+       1},
       {"the line closes mid-transfer",
        {{Step::Record, FaultKind::CloseLine, 2, 1, 4}},
        {"The GPS is not communicating with your computer."},
@@ -926,6 +926,233 @@ TEST_F(TransferTest, ProgressBarIsRedrawnWhenItsFillGrows) {
   }
   Window1().hide();
 }
+
+// The Ack of the first waypoint comes after the reply wait: the waypoint goes
+// again, and the late Ack is taken as the answer. The Ack of the second
+// sending must not then be taken for the second waypoint's, which the
+// receiver refuses.
+TEST_F(TransferTest, LateAckIsNotTakenForTheNextRecords) {
+  const int lateMs = (test::kTestReplyWaitBase + test::kTestPreferenceWaitTime) * 1000 / 60 + 150;
+  // The first waypoint reaches the receiver twice, so the second is its third packet.
+  StartReceiver(
+      {"D108"}, {}, {},
+      {{Step::RecordAck, FaultKind::Delay, 0, 1, -1, lateMs}, {Step::RecordAck, FaultKind::Nak, 2, 0}});
+  LoadDocument({"D108"}, sim::MakeWaypoints(2, "D108"));
+  EXPECT_EQ(Send_Waypoints(), 1);
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"The GPS has rejected waypoint WP0002."});
+  EXPECT_FALSE(gps->LastUpload().complete);
+}
+
+// The retry paths of the identification, a download and an upload, on an
+// unpaced line and on a line paced at 9600 baud in 1-byte writes, where the
+// receiver is still sending its answer to the first attempt when the program
+// finds that answer wanting; there also with each message read slowly, so
+// that the whole answer has come meanwhile. A fault once: the second attempt
+// succeeds, with the right records on each side. Twice: the message of the
+// second failure.
+enum class Exchange { Identify, Download, Upload };
+enum class Line { Unpaced, Paced, PacedReadSlowly };
+
+struct RetryPath {
+  const char* name;
+  Exchange exchange;
+  std::vector<sim::Fault> faults;
+  std::vector<std::string> messages;
+  bool fails = false;
+  int accepted = 2;  // waypoints the receiver took (upload)
+};
+
+const char* const kLineNames[] = {"Unpaced", "Paced", "PacedReadSlowly"};
+
+// Name the case in the test's name and in its failures.
+void PrintTo(const RetryPath& path, std::ostream* os) { *os << path.name; }
+void PrintTo(Line line, std::ostream* os) { *os << kLineNames[static_cast<int>(line)]; }
+
+const std::string kStray = sim::EncodeFrame(99, "stray");
+const char* const kInvalidResponse = "An invalid response was received from the GPS.";
+const char* const kInvalidData = "Invalid data was received from the GPS.";
+
+const std::vector<RetryPath> kRetryPaths = {
+    {"DamagedFirstReply",
+     Exchange::Identify,
+     {{Step::ProductRequestAck, FaultKind::BadChecksum, -1, 1}},
+     {kChecksumMessage}},
+    {"DamagedFirstReplyTwice",
+     Exchange::Identify,
+     {{Step::ProductRequestAck, FaultKind::BadChecksum, -1, 0}},
+     {kChecksumMessage, kChecksumMessage, kInvalidResponse},
+     true},
+    {"StrayFrameBeforeTheAck",
+     Exchange::Identify,
+     {{Step::ProductRequestAck, FaultKind::Garbage, -1, 1, -1, -1, kStray}},
+     {}},
+    {"StrayFrameBeforeTheAckTwice",
+     Exchange::Identify,
+     {{Step::ProductRequestAck, FaultKind::Garbage, -1, 0, -1, -1, kStray}},
+     {kInvalidResponse},
+     true},
+    {"DamagedCapabilityList",
+     Exchange::Identify,
+     {{Step::ProtocolArray, FaultKind::BadChecksum, -1, 1}},
+     {kChecksumMessage}},
+    {"DamagedCapabilityListTwice",
+     Exchange::Identify,
+     {{Step::ProtocolArray, FaultKind::BadChecksum, -1, 0}},
+     {kChecksumMessage, kChecksumMessage, "An invalid packet was received from the GPS."},
+     true},
+
+    {"DamagedCommandAck",
+     Exchange::Download,
+     {{Step::CommandAck, FaultKind::BadChecksum, -1, 1}},
+     {kChecksumMessage}},
+    {"DamagedCommandAckTwice",
+     Exchange::Download,
+     {{Step::CommandAck, FaultKind::BadChecksum, -1, 0}},
+     {kChecksumMessage, kChecksumMessage, kInvalidData},
+     true},
+    {"StrayFrameBeforeTheCommandAck",
+     Exchange::Download,
+     {{Step::CommandAck, FaultKind::Garbage, -1, 1, -1, -1, kStray}},
+     {}},
+    {"StrayFrameBeforeTheCommandAckTwice",
+     Exchange::Download,
+     {{Step::CommandAck, FaultKind::Garbage, -1, 0, -1, -1, kStray}},
+     {kInvalidData},
+     true},
+    {"DamagedRecord", Exchange::Download, {{Step::Record, FaultKind::BadChecksum, 1, 1}}, {kChecksumMessage}},
+    {"DamagedRecordTwice",
+     Exchange::Download,
+     {{Step::Record, FaultKind::BadChecksum, 1, 0}},
+     {kChecksumMessage, kChecksumMessage, "An invalid waypoint packet was received from GPS."},
+     true},
+    {"LostRecord", Exchange::Download, {{Step::Record, FaultKind::Silence, 1, 1}}, {}},
+    {"LostRecordTwice",
+     Exchange::Download,
+     {{Step::Record, FaultKind::Silence, 1, 0}},
+     {"An invalid waypoint packet was received from GPS."},
+     true},
+    {"DamagedTransferComplete",
+     Exchange::Download,
+     {{Step::XferComplete, FaultKind::BadChecksum, -1, 1}},
+     {kChecksumMessage}},
+    {"DamagedTransferCompleteTwice",
+     Exchange::Download,
+     {{Step::XferComplete, FaultKind::BadChecksum, -1, 0}},
+     {kChecksumMessage, kChecksumMessage, "A Transfer Complete packet was not received from GPS."},
+     true},
+
+    {"DamagedRecordsAck",
+     Exchange::Upload,
+     {{Step::RecordsAck, FaultKind::BadChecksum, -1, 1}},
+     {kChecksumMessage}},
+    {"DamagedRecordsAckTwice",
+     Exchange::Upload,
+     {{Step::RecordsAck, FaultKind::BadChecksum, -1, 0}},
+     {kChecksumMessage, kChecksumMessage, kInvalidData},
+     true,
+     0},
+    {"StrayFrameBeforeTheRecordsAck",
+     Exchange::Upload,
+     {{Step::RecordsAck, FaultKind::Garbage, -1, 1, -1, -1, kStray}},
+     {}},
+    {"StrayFrameBeforeTheRecordsAckTwice",
+     Exchange::Upload,
+     {{Step::RecordsAck, FaultKind::Garbage, -1, 0, -1, -1, kStray}},
+     {kInvalidData},
+     true,
+     0},
+    {"DamagedRecordAck",
+     Exchange::Upload,
+     {{Step::RecordAck, FaultKind::BadChecksum, 1, 1}},
+     {kChecksumMessage}},
+    {"DamagedRecordAckTwice",
+     Exchange::Upload,
+     {{Step::RecordAck, FaultKind::BadChecksum, 1, 0}},
+     {kChecksumMessage, kChecksumMessage, kInvalidData},
+     true,
+     1},
+    {"LostRecordAck", Exchange::Upload, {{Step::RecordAck, FaultKind::Silence, 1, 1}}, {}},
+    {"LostRecordAckTwice",
+     Exchange::Upload,
+     {{Step::RecordAck, FaultKind::Silence, 1, 0}},
+     {"The GPS is not communicating with your computer."},
+     true,
+     1},
+    {"NakAfterAStrayFrame",
+     Exchange::Upload,
+     {{Step::RecordsAck, FaultKind::Garbage, -1, 1, -1, -1, kStray},
+      {Step::RecordAck, FaultKind::Nak, 1, 1, -1, -1, kStray}},
+     {}},
+    // A stray frame ahead of the Records packet's Ack, then a refusal: told,
+    // and counted as refused, not taken on a late Ack of the record before.
+    {"NakAfterAStrayFrameTwice",
+     Exchange::Upload,
+     {{Step::RecordsAck, FaultKind::Garbage, -1, 1, -1, -1, kStray},
+      {Step::RecordAck, FaultKind::Nak, 1, 1, -1, -1, kStray},
+      {Step::RecordAck, FaultKind::Nak, 1, 2}},
+     {"The GPS has rejected waypoint WP0002."},
+     true,
+     1},
+};
+
+// A reply wait that a paced receiver meets on a busy machine: its longest
+// answer here, a record behind the time the line takes to bring it ours,
+// needs under 100 ms of the line, and 0.5 s leaves the rest to the machine.
+constexpr int32_t kPacedReplyWaitBase = 30;
+
+class RetryPathTest : public TransferTest,
+                      public ::testing::WithParamInterface<std::tuple<RetryPath, Line>> {};
+
+TEST_P(RetryPathTest, RecoversOnTheSecondAttemptOrTellsTheFailure) {
+  const auto& [c, line] = GetParam();
+  const bool paced = line != Line::Unpaced;
+  const std::vector<std::string> records = sim::MakeWaypoints(2, "D108");
+  sim::ReceiverConfig cfg;
+  cfg.description = "Retried Unit";
+  cfg.protocols = sim::StandardProtocols("D108");
+  cfg.waypoints = records;
+  cfg.faults = c.faults;
+  cfg.pace_9600 = paced;
+  cfg.pace_chunk = 1;
+  StartConfigured(cfg);
+  if (paced) SetReplyWaitBase(kPacedReplyWaitBase);
+  if (line == Line::PacedReadSlowly) presenter.HoldMs = 300;
+  switch (c.exchange) {
+    case Exchange::Identify:
+      GPSDescription.clear();
+      EXPECT_EQ(Initialize_GPS(), c.fails);
+      if (!c.fails) {
+        EXPECT_EQ(GPSDescription, "Retried Unit");
+      }
+      EXPECT_EQ(ProtocolTable->Value("D108"), !c.fails);
+      break;
+    case Exchange::Download:
+      EXPECT_EQ(Receive_Waypoints(), c.fails);
+      EXPECT_EQ(WaypointArray, c.fails ? std::vector<std::string>{} : records);
+      break;
+    case Exchange::Upload: {
+      LoadDocument({"D108"}, records);
+      EXPECT_EQ(Send_Waypoints(), c.accepted);
+      const sim::Upload up = gps->LastUpload();
+      EXPECT_EQ(up.Waypoints(Link::L001),
+                std::vector<std::string>(records.begin(), records.begin() + c.accepted));
+      EXPECT_EQ(up.complete, !c.fails);
+      break;
+    }
+  }
+  EXPECT_EQ(presenter.Texts(), c.messages);
+  EXPECT_FALSE(Window1().Serial1.IsOpen());
+}
+
+std::string retryPathName(const ::testing::TestParamInfo<RetryPathTest::ParamType>& info) {
+  return std::string(std::get<0>(info.param).name) + kLineNames[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RetryPathTest,
+                         ::testing::Combine(::testing::ValuesIn(kRetryPaths),
+                                            ::testing::Values(Line::Unpaced, Line::Paced,
+                                                              Line::PacedReadSlowly)),
+                         retryPathName);
 
 }  // namespace
 }  // namespace vesk

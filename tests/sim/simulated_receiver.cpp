@@ -246,7 +246,11 @@ void SimulatedReceiver::Run() {
         std::lock_guard<std::mutex> lock(mu_);
         received_.push_back(f);
       }
-      if (config_.pace_9600) Pause(static_cast<int>((EncodeFrame(f.id, f.data).size() * 1000 + 959) / 960));
+      // The host's frame has reached the receiver once its last byte would
+      // have crossed the line, to the microsecond: in whole milliseconds an
+      // Ack of 8 bytes took 9 ms in place of 8.3.
+      if (config_.pace_9600)
+        PauseUs(static_cast<long long>(EncodeFrame(f.id, f.data).size()) * 1000000 / 960);
       HandleFrame(f);
       FlushWrites();
       if (master_ < 0) break;
@@ -330,6 +334,9 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
     std::lock_guard<std::mutex> lock(mu_);
     sent_.push_back({out_id, data, delta == 0});
   }
+  // A stray frame (or any bytes) ahead of a frame that another fault spoils.
+  if (fault->kind != FaultKind::Garbage && fault->kind != FaultKind::ReplaceData)
+    pending_.back().bytes += fault->bytes;
   switch (fault->kind) {
     case FaultKind::Garbage:
       pending_.back().bytes += fault->bytes.empty() ? std::string("\x00\xAA\x55\xFF", 4) : fault->bytes;
@@ -373,11 +380,14 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
   return fault->kind;
 }
 
-bool SimulatedReceiver::Pause(int ms) {
-  if (ms <= 0) return !stop_;
+bool SimulatedReceiver::Pause(int ms) { return PauseUs(static_cast<long long>(ms) * 1000); }
+
+bool SimulatedReceiver::PauseUs(long long us) {
+  if (us <= 0) return !stop_;
   // Stop() wakes the pipe, which ends the pause at once.
   pollfd p{wake_[0], POLLIN, 0};
-  ::poll(&p, 1, ms);
+  const timespec span{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+  ::ppoll(&p, 1, &span, nullptr);
   return !stop_;
 }
 
@@ -622,7 +632,11 @@ void SimulatedReceiver::HandleNak() {
         next_ = 0;
         return;
       }
-      if (awaiting_ >= n) return;  // Transfer Complete already counted
+      if (awaiting_ >= n) {
+        // Transfer Complete asked for again: sent again, not counted again.
+        Emit(Step::XferComplete, -1, pids_.xfer_cmplt, AckData(download_cmd_), false);
+        return;
+      }
       SendDownloadItem(awaiting_);
       return;
     }

@@ -30,7 +30,8 @@
 //                           Protocol Array (253) when configured; nothing when
 //                           `protocols` is empty and no raw array is set.
 //   Nak (any, while identifying) -> the packet last sent again; (while
-//     downloading) the Records packet or record whose Ack is awaited, again.
+//     downloading) the Records packet, record or Transfer Complete whose Ack
+//     is awaited, again.
 //   Command (Pid_Command_Data) with the waypoint or route transfer command of
 //     its command protocol -> Ack(command pid) and the Records packet in one
 //     write; then one record packet per Ack, then Transfer Complete (command
@@ -208,7 +209,8 @@ struct Fault {
                       // apart for each index and scope (below); 0: every time
   int value;          // parameter of the kind, -1: its default
   int delay_ms;       // for Split, Delay, Apart, CloseLine; -1: the kind's default
-  std::string bytes;  // for Garbage, ReplaceData
+  std::string bytes;  // for Garbage, ReplaceData; with any other kind but Silence,
+                      // written on the line right before the frame (a stray frame ahead of a Nak)
   // Which transfer: for the download steps (CommandAck, Records, Record,
   // XferComplete) the transfer command served (A010: 7 waypoints, 4 routes;
   // A011: 21, 8); for the upload steps (RecordsAck, RecordAck, XferCompleteAck)
@@ -311,6 +313,7 @@ class SimulatedReceiver {
   std::optional<FaultKind> Emit(Step step, int index, uint8_t id, std::string data, bool is_ack);
   void Cut(int delay_ms = 0);  // ends the current write
   bool Pause(int ms);          // sleeps unless stopped; false once stopped
+  bool PauseUs(long long us);  // the same, to the microsecond
   void FlushWrites();
   bool WriteAll(const std::string& bytes);
   void CloseLineNow();
