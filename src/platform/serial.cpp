@@ -5,8 +5,6 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -71,13 +69,6 @@ std::vector<SerialPortInfo> listPorts() {
 }
 
 }  // namespace
-
-bool IsPseudoTerminal(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-  // The slaves of the Unix 98 pseudo-terminals have majors 136 to 143.
-  return major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
-}
 
 void PrefetchSerialPorts() {
   if (!prefetchedPorts.valid()) prefetchedPorts = std::async(std::launch::async, systemPorts);

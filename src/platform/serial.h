@@ -38,9 +38,6 @@ void ClearTestSerialPorts();
 // sees exactly the ports it added (none, when it added none).
 void HideSystemSerialPorts(bool hide);
 
-// Whether an open descriptor is the slave side of a pseudo-terminal.
-bool IsPseudoTerminal(int fd);
-
 // Test-only: answers the request that sets the modem lines (TIOCMBIS or
 // TIOCMBIC with the lines' bits) in place of the port's driver, with 0 or the
 // driver's error number; an empty function hands the request back to the port.

@@ -1,8 +1,6 @@
 #include "device/packet_layer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "device/device_fixture.h"
 #include "device/link_state.h"
@@ -332,26 +330,6 @@ TEST(PacketFormat, ChecksumAndDataLimit) {
   EXPECT_EQ(DataLength, 255);
   EXPECT_EQ(static_cast<uint8_t>(Packet[2]), 255);
   EXPECT_FALSE(CheckSum(true));
-}
-
-}  // namespace
-}  // namespace vesk
-
-namespace vesk {
-namespace {
-
-// DTR is lowered on every port; only a pseudo-terminal, which has no modem
-// lines, may refuse it, and it still opens.
-TEST_F(PacketLayer, PseudoTerminalIsToldApartFromOtherDevices) {
-  const int pty = ::open(line->Path().c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(pty, 0);
-  EXPECT_TRUE(IsPseudoTerminal(pty));
-  ::close(pty);
-  const int null = ::open("/dev/null", O_RDWR);
-  ASSERT_GE(null, 0);
-  EXPECT_FALSE(IsPseudoTerminal(null));
-  ::close(null);
-  EXPECT_TRUE(Window1().Serial1.IsOpen());
 }
 
 }  // namespace
