@@ -12,9 +12,10 @@ RadioButton::RadioButton(const QString& caption, QWidget* parent) : QRadioButton
 }
 
 // A click switches the button through here and then reports clicked, where
-// its Action runs.
+// its Action runs. A click on the button that is on switches nothing, so
+// nothing is marked that no switch would clear.
 void RadioButton::nextCheckState() {
-  clicking_ = true;
+  clicking_ = !isChecked();
   QRadioButton::nextCheckState();
 }
 

@@ -25,6 +25,9 @@ void Window1Class::PopupMenu1_Change() { PreferencePort = PopupMenu1->currentInd
 // colour, so that the three always agree.
 void Window1Class::showSendButton(Picture* face, bool available) {
   Canvas1->SetBackdrop(face);
+  // Disabled with the focus, the button would hand it to the next in the
+  // chain, Receive, where an Enter would start a download nobody asked for.
+  if (!available && focusWidget() == Canvas1) Canvas1->clearFocus();
   Canvas1->setEnabled(available);
   Canvas1->Refresh();
   SetTextColor(*Label2, available ? QColor(0, 0, 0) : DisabledTextColor());

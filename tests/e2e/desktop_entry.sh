@@ -41,4 +41,11 @@ DESTDIR=$work/stage cmake --install "$build" --prefix /usr >"$work/stage.log" 2>
 for made in mime/mime.cache mime/globs2 applications/mimeinfo.cache; do
   [[ ! -e $work/stage/usr/share/$made ]] || { echo "a staged install made $made"; exit 1; }
 done
+# A prefix is one folder to the database tools, whatever it holds: the
+# databases are made in it and nowhere else.
+odd=$work/'odd;prefix|x'
+cmake --install "$build" --prefix "$odd" >"$work/odd.log" 2>&1 || { cat "$work/odd.log"; exit 1; }
+for made in mime/mime.cache applications/mimeinfo.cache; do
+  [[ -f $odd/share/$made ]] || { echo "no $made in a prefix named $odd"; exit 1; }
+done
 echo "installed: desktop entry valid with its icon; Trip.Vesk, lower.vesk and SHOUT.VESK are $type, opened by $opener"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -23,6 +24,12 @@ TEST(RadioButton, EachWayOfSwitchingRunsTheActionOnce) {
       {"a click of the mouse", [](RadioButton&, RadioButton& b) { QTest::mouseClick(&b, Qt::LeftButton); }, 0, 1},
       {"a click from code", [](RadioButton&, RadioButton& b) { b.click(); }, 0, 1},
       {"a click from code on the one already on", [](RadioButton& a, RadioButton&) { a.click(); }, 1, 0},
+      {"a click on the one already on with its signals blocked",
+       [](RadioButton& a, RadioButton&) {
+         const QSignalBlocker quiet(a);
+         a.click();
+       },
+       0, 0},
       {"switched on from code", [](RadioButton&, RadioButton& b) { b.setChecked(true); }, 0, 1},
       {"Space", [](RadioButton&, RadioButton& b) { QTest::keyClick(&b, Qt::Key_Space); }, 0, 1},
       {"an arrow key from the one on", [](RadioButton& a, RadioButton&) { QTest::keyClick(&a, Qt::Key_Down); }, 0, 1},

@@ -172,7 +172,18 @@ TEST_F(PictureButtonTest, TheKeyboardReachesAndPressesThePictureButtons) {
   w.Event_Activate();
   EXPECT_EQ(QApplication::focusWidget(), w.Canvas2);
 
+  // Send with the focus made unavailable (a click on Receive starts a new
+  // document) hands it to nobody, so Enter cannot start a download.
+  QTest::keyClick(w.Canvas2, Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget(), w.Canvas1);
   w.PopupMenu2->clear();
+  w.JudgeSend();
+  EXPECT_NE(QApplication::focusWidget(), w.Canvas2);
+  downs = ups = 0;
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+    if (QWidget* focused = QApplication::focusWidget()) QTest::keyClick(focused, key);
+  EXPECT_EQ(std::pair(downs, ups), std::pair(0, 0));
+
   w.Event_Activate();  // no waypoints: Send is unavailable and skipped
   w.PopupMenu1->setFocus();
   QTest::keyClick(w.PopupMenu1, Qt::Key_Tab);
