@@ -20,24 +20,39 @@ source "$X_SESSION"
 start_window_manager
 start_vesk "$@"
 id=$vesk_window
-# The window manager's frame is the client's ancestor just below the root.
-frame=$id
 root=$(xwininfo -root | awk '/Window id:/{print $4}')
-while :; do
-  parent=$(xwininfo -tree -id "$frame" | awk '/Parent window id:/{print $4}')
-  [[ $parent == "$root" ]] && break
-  frame=$parent
-done
+read -r screen_width screen_height < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+# The window manager's frame is the client's ancestor just below the root.
+find_frame() {
+  local parent
+  frame=$id
+  while :; do
+    parent=$(xwininfo -tree -id "$frame" | awk '/Parent window id:/{print $4}')
+    [[ $parent == "$root" ]] && break
+    frame=$parent
+  done
+}
+rect() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# Placed: the window manager has managed and framed the window (it sets
+# WM_STATE and the frame's extents once it has), and the program, which moves
+# a frame that sticks out once it learns of it, has it on the screen. A
+# program that never does fails the check below with the last place seen.
+placed() {
+  xprop -id "$id" WM_STATE | grep -q 'window state' || return 1
+  xprop -id "$id" _NET_FRAME_EXTENTS | grep -q '=' || return 1
+  find_frame
+  [[ $frame != "$id" ]] || return 1
+  local left top width height
+  read -r left top width height < <(rect "$frame")
+  ((left >= 0 && top >= 0 && left + width <= screen_width && top + height <= screen_height))
+}
+wait_until placed || true
+find_frame
 [[ $frame != "$id" ]] || { echo "the window manager did not frame the window" >&2; exit 1; }
-# Wait until the frame stops moving.
-last=
-for _ in $(seq 40); do
-  now=$(xwininfo -id "$frame" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
-  [[ $now == "$last" ]] && break
-  last=$now
-  sleep 0.25
-done
+now=$(rect "$frame")
 echo "$now"
 if [[ -n ${SCREENSHOT_DIR:-} ]]; then
   xwd -root -silent | convert xwd:- "$SCREENSHOT_DIR/$(date +%s%N).png" || true

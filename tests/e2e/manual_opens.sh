@@ -24,12 +24,12 @@ source "$X_SESSION"
 start_managed_vesk "$@"
 # File, then three menus to the right: Help, whose first item is the manual.
 choose_manual() {
-  xdotool windowfocus --sync "$vesk_window" key alt+f
+  timeout $x_wait xdotool windowfocus --sync "$vesk_window" key alt+f
   open_menu
   xdotool key Right Right Right Return
 }
 choose_manual
-for _ in $(seq 600); do [[ -s $HOME/opened ]] && break; sleep 0.1; done
+wait_until test -s "$HOME/opened" || true
 # Once more, with no viewer: the message, closed with Return.
 echo 3 >"$HOME/status"
 choose_manual
@@ -40,10 +40,10 @@ dialog() {
   return 1
 }
 message=
-for _ in $(seq 600); do message=$(dialog) && break; sleep 0.1; done
+wait_until eval 'message=$(dialog)' || true
 [[ -n $message ]] || { echo "no message when the opener failed" >&2; exit 1; }
-xdotool windowactivate --sync "$message" key Return
-for _ in $(seq 600); do dialog >/dev/null || break; sleep 0.1; done
+timeout $x_wait xdotool windowactivate --sync "$message" key Return
+wait_until eval '! dialog >/dev/null' || { echo "the message did not close" >&2; exit 1; }
 quit_vesk
 RUN
 

@@ -21,23 +21,25 @@ touch -d '2000-01-01' "$prefs"
 
 # One run under its own X server: waits for the window, prints its content
 # rectangle as "left top width height" (the menu bar sits above the content),
-# then quits through the menu shortcut and waits for the program to end.
+# then quits through the menu shortcut and waits for the program to end. With
+# no window manager nothing moves the window but the program; the rectangle is
+# read once it is the one expected (EXPECT), or when the wait gives up.
 cat >"$home/run.sh" <<'RUN'
 set -euo pipefail
-QT_QPA_PLATFORM=xcb "$@" >"$HOME/vesk.log" 2>&1 &
-pid=$!
-id=$(timeout 20 xdotool search --sync --onlyvisible --class vesk | head -1)
-sleep 1
-eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "x="$4} /Absolute upper-left Y/{print "y="$4}
-  /Width:/{print "w="$2} /Height:/{print "h="$2}')"
-echo "$x $((y + h - 312)) $w 312"
-xdotool windowfocus --sync "$id" key --clearmodifiers ctrl+q
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then kill $pid; echo "the program did not quit" >&2; exit 1; fi
-wait $pid
+source "$X_SESSION"
+start_vesk "$@"
+content() {
+  eval "$(xwininfo -id "$vesk_window" | awk '/Absolute upper-left X/{print "x="$4} /Absolute upper-left Y/{print "y="$4}
+    /Width:/{print "w="$2} /Height:/{print "h="$2}')"
+  rect="$x $((y + h - 312)) $w 312"
+}
+expected() { content && [[ $rect == "$EXPECT" ]]; }
+wait_until expected || true
+echo "$rect"
+quit_vesk
 RUN
 
-first=$(run_in_x 1280x1024x24 bash "$home/run.sh" "$vesk")
+first=$(EXPECT="120 140 420 312" run_in_x 1280x1024x24 bash "$home/run.sh" "$vesk")
 [[ $first == "120 140 420 312" ]] || { echo "first run placed the window at: $first"; exit 1; }
 [[ $(stat -c %Y "$prefs") -gt 946684800 ]] || { echo "quitting did not write the file"; exit 1; }
 grep -q '<string>0120014004200312</string>' "$prefs" || { echo "rectangle not written:"; cat "$prefs"; exit 1; }
@@ -46,7 +48,7 @@ grep -A1 '<key>Port</key>' "$prefs" | grep -q '<integer>2</integer>' || { echo "
 # blank comment.
 doc="$home/Alps & Lakes.Vesk"
 { printf '\x01\x00\x00\x00D100\x00\x01\x00\x3aALPS  '; head -c 12 /dev/zero; printf '%40s' ''; } >"$doc"
-second=$(run_in_x 1280x1024x24 bash "$home/run.sh" "$vesk" "$doc")
+second=$(EXPECT=$first run_in_x 1280x1024x24 bash "$home/run.sh" "$vesk" "$doc")
 [[ $second == "$first" ]] || { echo "second run placed the window at: $second"; exit 1; }
 grep -A2 '<key>RecentFiles</key>' "$prefs" | grep -qF "<string>$home/Alps &amp; Lakes.Vesk</string>" ||
   { echo "the document named on the command line was not opened:"; cat "$prefs"; exit 1; }

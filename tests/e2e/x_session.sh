@@ -1,6 +1,19 @@
 # Helpers of the tests that run the real program under Xvfb, some with a
 # window manager that frames its windows (openbox).
 
+# Every wait is for a state; this bound is only a safety net, far beyond what
+# a machine with every core busy takes, so that a broken run ends with a message.
+x_wait=60
+
+# Runs the command until it succeeds; fails once x_wait seconds have passed.
+wait_until() {
+  local end=$((SECONDS + x_wait))
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
+
 # For a test script, with the program's path: sets vesk to its full path,
 # makes a temporary home (removed at the exit) with no Wayland display, and
 # exports X_SESSION, this file, for the runs inside run_in_x to source.
@@ -25,11 +38,7 @@ run_in_x() {
   : >"$file"
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$file" 2>"$HOME/xvfb.log" &
   xvfb=$!
-  for _ in $(seq 600); do
-    [[ -s $file ]] && break
-    kill -0 $xvfb 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_until eval '[[ -s $file ]] || ! kill -0 $xvfb 2>/dev/null' || true
   if [[ ! -s $file ]]; then
     echo "the X server did not start:" >&2
     cat "$HOME/xvfb.log" >&2
@@ -46,11 +55,8 @@ run_in_x() {
 start_window_manager() {
   openbox --sm-disable >"$HOME/openbox.log" 2>&1 &
   local wm=$!
-  for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    kill -0 $wm 2>/dev/null || break
-    sleep 0.1
-  done
+  wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_until eval 'wm_up || ! kill -0 $wm 2>/dev/null' && wm_up && return 0
   echo "the window manager did not start on $DISPLAY:" >&2
   cat "$HOME/openbox.log" >&2
   [[ ! -f $HOME/xvfb.log ]] || cat "$HOME/xvfb.log" >&2
@@ -62,7 +68,7 @@ start_window_manager() {
 start_vesk() {
   QT_QPA_PLATFORM=xcb "$@" >"$HOME/vesk.log" 2>&1 &
   vesk_pid=$!
-  vesk_window=$(timeout 120 xdotool search --sync --onlyvisible --class vesk | head -1)
+  vesk_window=$(timeout $x_wait xdotool search --sync --onlyvisible --class vesk | head -1)
   [[ -n $vesk_window ]] || { echo "the program showed no window" >&2; return 1; }
 }
 
@@ -70,27 +76,26 @@ start_vesk() {
 start_managed_vesk() {
   start_window_manager
   start_vesk "$@"
-  xdotool windowactivate --sync "$vesk_window"
+  timeout $x_wait xdotool windowactivate --sync "$vesk_window"
 }
 
 # Waits for a menu of the main window to open; sets menu to its window.
 open_menu() {
   menu=
-  for _ in $(seq 600); do
+  menu_shown() {
     for w in $(xdotool search --onlyvisible --class vesk); do
       [[ $w == "$vesk_window" ]] || menu=$w
     done
-    [[ -n $menu ]] && return 0
-    sleep 0.1
-  done
+    [[ -n $menu ]]
+  }
+  wait_until menu_shown && return 0
   echo "the menu did not open" >&2
   return 1
 }
 
 # Quits through the menu shortcut and waits for the program to end.
 quit_vesk() {
-  xdotool windowfocus --sync "$vesk_window" key --clearmodifiers ctrl+q
-  for _ in $(seq 600); do kill -0 "$vesk_pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$vesk_pid" 2>/dev/null; then kill "$vesk_pid"; echo "the program did not quit" >&2; return 1; fi
+  timeout $x_wait xdotool windowfocus --sync "$vesk_window" key --clearmodifiers ctrl+q
+  if ! wait_until eval '! kill -0 "$vesk_pid" 2>/dev/null'; then kill "$vesk_pid"; echo "the program did not quit" >&2; return 1; fi
   wait "$vesk_pid"
 }
