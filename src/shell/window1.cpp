@@ -31,10 +31,10 @@ Window1Class* instance = nullptr;
 constexpr int32_t kWidth = 380;
 constexpr int32_t kMaximumWidth = 475;
 constexpr int32_t kHeight = 312;
-// A window manager frames a new window a moment after it is shown; it is
-// looked for this often and this long.
+// A window manager frames a new window a moment after it is shown, and on a
+// busy machine a long moment; it is looked for this often and this long.
 constexpr int kFrameCheckMs = 25;
-constexpr int kFrameChecks = 120;
+constexpr int kFrameChecks = 400;
 
 // The menu handlers of this window, in binding order.
 const char* const kMenuHandlerNames[] = {"FileSaveAs", "FileExport"};

@@ -16,7 +16,7 @@ start_managed_vesk "$@"
 
 # Every step waits for what the program shows, never for a time: on a busy
 # machine the program may take seconds over each.
-front() { xdotool windowactivate --sync "$vesk_window" >/dev/null; }
+front() { timeout "$x_wait" xdotool windowactivate --sync "$vesk_window" >/dev/null; }
 
 # Waits until the window is gone or hidden.
 gone() {
@@ -47,7 +47,7 @@ report() {
   xdotool key ctrl+Return
   debug=$(timeout 120 xdotool search --sync --onlyvisible --name '^Debug$' | head -1 || true)
   [[ -n $debug ]] || { echo "the Debug window did not open" >&2; return 1; }
-  xdotool windowactivate --sync "$debug" >/dev/null
+  timeout "$x_wait" xdotool windowactivate --sync "$debug" >/dev/null
   xdotool key Return   # Save, the default button
   for _ in $(seq 1200); do
     saved=$(comm -13 <(echo "$before") <(reports))
