@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFileOpenEvent>
 #include <QMetaObject>
 #include <QPointer>
 #include <QVariant>
@@ -110,10 +111,30 @@ void releaseHeldRequests() {
     }
     return;
   }
-  auto held = std::move(heldRequests);
-  heldRequests.clear();
-  for (auto& [receiver, event] : held)
-    if (receiver) QCoreApplication::postEvent(receiver, event.release());
+  // One at a time: the next release then sees a dialog that this request
+  // opens (a save question) and waits for it, instead of running inside it.
+  while (!heldRequests.empty()) {
+    auto [receiver, event] = std::move(heldRequests.front());
+    heldRequests.erase(heldRequests.begin());
+    if (!receiver) continue;
+    QCoreApplication::postEvent(receiver, event.release());
+    break;
+  }
+  queueRelease();
+}
+
+// A second press of Ctrl+Q or click on the close box adds nothing to the one
+// already waiting; a request to open another file does.
+bool sameRequest(const QEvent& held, const QEvent& event) {
+  if (held.type() != event.type()) return false;
+  if (event.type() != QEvent::FileOpen) return true;
+  return static_cast<const QFileOpenEvent&>(held).url() == static_cast<const QFileOpenEvent&>(event).url();
+}
+
+void holdRequest(QObject* receiver, const QEvent& event) {
+  for (const auto& [heldReceiver, heldEvent] : heldRequests)
+    if (heldReceiver == receiver && sameRequest(*heldEvent, event)) return;
+  heldRequests.emplace_back(receiver, event.clone());
 }
 
 }  // namespace
@@ -132,7 +153,7 @@ class UserInputHold::Filter : public QObject {
       case QEvent::Close:
       case QEvent::Quit:
       case QEvent::FileOpen:
-        heldRequests.emplace_back(receiver, event->clone());
+        holdRequest(receiver, *event);
         event->ignore();  // a window the desktop asked to close stays open for now
         return true;
       case QEvent::ShortcutOverride:
@@ -141,7 +162,7 @@ class UserInputHold::Filter : public QObject {
         // press and are dropped.
         return false;
       case QEvent::Shortcut:
-        if (receiver->property(kHeldRequest).toBool()) heldRequests.emplace_back(receiver, event->clone());
+        if (receiver->property(kHeldRequest).toBool()) holdRequest(receiver, *event);
         return true;
       default:
         if (!isUserInput(event->type())) return false;

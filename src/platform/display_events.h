@@ -12,8 +12,9 @@ namespace vesk {
 // window, quitting, opening a document, by the desktop or by a shortcut
 // marked with HoldDuringWaits) are held back: they are carried out once the
 // event loop runs with no hold alive and no modal dialog open (so not inside
-// the message that a failed transfer shows). With timersWait, timers wait
-// for the event loop too. Nests.
+// the message that a failed transfer shows), one at a time, so that none
+// runs inside a dialog that an earlier one opened; a repeated request is
+// held once. With timersWait, timers wait for the event loop too. Nests.
 class UserInputHold {
  public:
   explicit UserInputHold(bool timersWait = false);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "platform/display_events.h"
 #include "platform/ticks.h"
@@ -118,6 +119,54 @@ TEST(UserInputHold, RequestsWaitForTheMessageThatEndsTheCommand) {
   Settle();
   EXPECT_EQ(window.Quits, 1);
   EXPECT_EQ(window.Closes, 1);
+}
+
+// Ctrl+Q pressed twice, the close box clicked twice and a file opened twice
+// during a wait (nothing seemed to happen): the quit runs once and its
+// question is not closed by the second press; the close and the opens come
+// after the answer, once for each file.
+TEST(UserInputHold, RepeatedRequestsRunOnceAndNotInsideTheQuestionOfTheFirst) {
+  Target window;
+  int quitsWhileAsking = 0, closesWhileAsking = 0, opensWhileAsking = 0;
+  std::vector<int> answers;
+  QObject::connect(&window.Quit, &QAction::triggered, [&] {
+    // As the quit does: the other windows are closed first.
+    for (QWidget* other : QApplication::topLevelWidgets())
+      if (other != &window && other->isVisible()) other->close();
+    QDialog question(&window);
+    question.setModal(true);
+    QMetaObject::invokeMethod(
+        &question,
+        [&] {
+          Settle();
+          quitsWhileAsking = window.Quits;
+          closesWhileAsking = window.Closes;
+          opensWhileAsking = window.Opens;
+          question.accept();
+        },
+        Qt::QueuedConnection);
+    answers.push_back(question.exec());
+  });
+  {
+    UserInputHold wait;
+    for (int press = 0; press < 2; ++press) {
+      test::QueueKey(window.Field, Qt::Key_Q, "\x11", Qt::ControlModifier);
+      Settle();  // so that the close and the open come after the key
+      QCoreApplication::postEvent(&window, new QCloseEvent);
+      QCoreApplication::postEvent(&window, new QFileOpenEvent(QStringLiteral("/tmp/Trip.Vesk")));
+    }
+    QCoreApplication::postEvent(&window, new QFileOpenEvent(QStringLiteral("/tmp/Home.Vesk")));
+    Settle();
+    EXPECT_EQ(window.Quits + window.Closes + window.Opens, 0);
+  }
+  for (int round = 0; round < 20 && window.Opens < 2; ++round) QApplication::processEvents();
+  Settle();
+  EXPECT_EQ(quitsWhileAsking, 1);
+  EXPECT_EQ(closesWhileAsking + opensWhileAsking, 0);
+  EXPECT_EQ(answers, std::vector<int>{QDialog::Accepted});
+  EXPECT_EQ(window.Quits, 1);
+  EXPECT_EQ(window.Closes, 1);
+  EXPECT_EQ(window.Opens, 2);
 }
 
 }  // namespace
