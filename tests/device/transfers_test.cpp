@@ -927,16 +927,14 @@ TEST_F(TransferTest, ProgressBarIsRedrawnWhenItsFillGrows) {
   Window1().hide();
 }
 
-// The Ack of the first waypoint comes after the reply wait: the waypoint goes
-// again, and the late Ack is taken as the answer. The Ack of the second
-// sending must not then be taken for the second waypoint's, which the
-// receiver refuses.
+// The Ack of the first waypoint comes only once the waypoint has gone again,
+// right ahead of the Ack of the second sending, and is taken as the answer.
+// The Ack of the second sending must not then be taken for the second
+// waypoint's, which the receiver refuses.
 TEST_F(TransferTest, LateAckIsNotTakenForTheNextRecords) {
-  const int lateMs = (test::kTestReplyWaitBase + test::kTestPreferenceWaitTime) * 1000 / 60 + 150;
   // The first waypoint reaches the receiver twice, so the second is its third packet.
-  StartReceiver(
-      {"D108"}, {}, {},
-      {{Step::RecordAck, FaultKind::Delay, 0, 1, -1, lateMs}, {Step::RecordAck, FaultKind::Nak, 2, 0}});
+  StartReceiver({"D108"}, {}, {},
+                {{Step::RecordAck, FaultKind::Hold, 0, 1}, {Step::RecordAck, FaultKind::Nak, 2, 0}});
   LoadDocument({"D108"}, sim::MakeWaypoints(2, "D108"));
   EXPECT_EQ(Send_Waypoints(), 1);
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"The GPS has rejected waypoint WP0002."});

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace vesk::sim {
 namespace {
@@ -251,6 +252,8 @@ void SimulatedReceiver::Run() {
       // Ack of 8 bytes took 9 ms in place of 8.3.
       if (config_.pace_9600)
         PauseUs(static_cast<long long>(EncodeFrame(f.id, f.data).size()) * 1000000 / 960);
+      // The frames held back go out ahead of the reply, in its write.
+      if (!held_.empty()) pending_.push_back({std::exchange(held_, {}), 0});
       HandleFrame(f);
       FlushWrites();
       if (master_ < 0) break;
@@ -360,6 +363,9 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
     }
     case FaultKind::Delay:
       pending_.push_back({bytes, fault->delay_ms < 0 ? 0 : fault->delay_ms});
+      break;
+    case FaultKind::Hold:
+      held_ += bytes;
       break;
     case FaultKind::CloseLine:
       pending_.back().bytes += bytes.substr(0, static_cast<size_t>(std::max(0, value)));

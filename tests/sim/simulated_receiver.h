@@ -163,6 +163,8 @@ enum class FaultKind {
                 // of the stuffed frame; value -1: between the two bytes of the first doubled
                 // DLE, -2: right after that pair (no doubled DLE: in the middle)
   Delay,        // written `delay_ms` later than it would be
+  Hold,         // held back until the host's next frame has come, then written right ahead of
+                // the reply to it, in the same write (a late Ack behind the host's resend)
   Together,     // written in one write with the packet that follows it (a download record: the
                 // next record goes out at once, without waiting for this one's Ack)
   Apart,        // the write ends after this packet, even where the default joins it to the
@@ -352,6 +354,7 @@ class SimulatedReceiver {
   int awaiting_ = -1;  // -1: Records packet; download_.size(): Transfer Complete
   int next_ = 0;       // next record not yet sent
   std::vector<Pending> pending_;
+  std::string held_;  // a frame held back by a Hold fault
 };
 
 }  // namespace vesk::sim
