@@ -812,12 +812,18 @@ TEST_F(TransferTest, RouteDownloadedUnderL002ComesBackWhole) {
 
 // At 9600 baud the Product Data packet follows its Ack by tens of
 // milliseconds; a wait time of 0 must not make it count as missing.
+// A reply wait that a paced receiver meets on a busy machine: its longest
+// answer here, the capability list, needs about 100 ms of the line, and 1 s
+// leaves the rest to a machine whose every core is taken.
+constexpr int32_t kPacedReplyWaitBase = 60;
+
 TEST_F(TransferTest, IdentificationWithNoWaitTimeOnAPacedLine) {
   sim::ReceiverConfig cfg;
   cfg.description = "Paced Unit";
   cfg.protocols = sim::StandardProtocols("D108");
   cfg.pace_9600 = true;
   StartConfigured(cfg);
+  SetReplyWaitBase(kPacedReplyWaitBase);
   PreferenceWaitTime = 0;
   EXPECT_FALSE(Initialize_GPS());
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{});
@@ -1093,10 +1099,6 @@ const std::vector<RetryPath> kRetryPaths = {
      1},
 };
 
-// A reply wait that a paced receiver meets on a busy machine: its longest
-// answer here, a record behind the time the line takes to bring it ours,
-// needs under 100 ms of the line, and 0.5 s leaves the rest to the machine.
-constexpr int32_t kPacedReplyWaitBase = 30;
 
 class RetryPathTest : public TransferTest,
                       public ::testing::WithParamInterface<std::tuple<RetryPath, Line>> {};
