@@ -149,21 +149,29 @@ void Show_Link_Failure(const std::string& failure) {
   Show_Message(Line_Lost() ? "The GPS is not communicating with your computer." : failure);
 }
 
+namespace {
+
+// What the receiver still sends for an earlier attempt is dropped, on the
+// line and in InBuffer, so no step takes it for its own answer.
+void letEarlierAnswersGo() {
+  Window1().Serial1.FlushUntilQuiet();
+  Empty_InBuffer();
+}
+
+}  // namespace
+
 bool Another_Attempt(const std::string& failure) {
   if (RetryFlag || Line_Lost()) {
     Show_Link_Failure(failure);
     return false;
   }
   RetryFlag = true;
-  Window1().Serial1.FlushUntilQuiet();
-  Empty_InBuffer();
+  letEarlierAnswersGo();
   return true;
 }
 
 void Settle_After_Retry() {
-  if (!RetryFlag) return;
-  Window1().Serial1.FlushUntilQuiet();
-  Empty_InBuffer();
+  if (RetryFlag) letEarlierAnswersGo();
 }
 
 bool Await_Whole_Frame(int32_t start, int32_t limit) {

@@ -52,8 +52,9 @@ void Flush_Line();
 // flushed until it falls quiet and InBuffer is emptied, so that nothing of
 // the first attempt is taken for the second's, and true says to try the step
 // again. After the second the failure's message is shown under the standard
-// pointer and false says the step has failed. A step that succeeds clears RetryFlag itself. A lost line
-// gets no second attempt (it cannot succeed): see Show_Link_Failure.
+// pointer and false says the step has failed. A step that succeeds clears
+// RetryFlag itself. A lost line gets no second attempt (it cannot succeed):
+// see Show_Link_Failure.
 bool Another_Attempt(const std::string& failure);
 
 // After a step that succeeded on its second attempt: the receiver's answer to

@@ -174,18 +174,8 @@ void releaseDrainSignal() {
 // first signal came just before the drain began to wait.
 constexpr long kDrainRepeatNs = 100'000'000;
 
-timespec after(timespec t, int64_t ms) {
-  t.tv_sec += static_cast<time_t>(ms / 1000);
-  t.tv_nsec += static_cast<long>(ms % 1000) * 1'000'000;
-  if (t.tv_nsec >= 1'000'000'000) {
-    t.tv_sec += 1;
-    t.tv_nsec -= 1'000'000'000;
-  }
-  return t;
-}
-
-bool reached(const timespec& now, const timespec& deadline) {
-  return now.tv_sec != deadline.tv_sec ? now.tv_sec > deadline.tv_sec : now.tv_nsec >= deadline.tv_nsec;
+timespec span(int64_t ms) {
+  return {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
 }
 
 }  // namespace
@@ -312,17 +302,16 @@ int64_t Serial::lineMs(int64_t count) const {
 // FIFO included), so the deadline is the line's time for all of it.
 void Serial::XmitWait() {
   if (!IsOpen() || lost_ || unsent_ == 0) return;
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  const timespec deadline = after(now, lineMs(unsent_) + kWriteMarginMs);
+  using Clock = std::chrono::steady_clock;
+  const int64_t allowedMs = lineMs(unsent_) + kWriteMarginMs;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(allowedMs);
   if (drainTimed_) {
-    const itimerspec arm{{0, kDrainRepeatNs}, deadline};
-    ::timer_settime(drainTimer_, TIMER_ABSTIME, &arm, nullptr);
+    const itimerspec arm{{0, kDrainRepeatNs}, span(allowedMs)};
+    ::timer_settime(drainTimer_, 0, &arm, nullptr);
   }
   while (drain(fd_) != 0) {
     if (errno != EINTR) break;  // a hang-up: the next wait sees it
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    if (reached(now, deadline)) {
+    if (Clock::now() >= deadline) {
       lost_ = true;  // the line has stopped sending
       break;
     }
@@ -406,24 +395,18 @@ constexpr int kLongestQuietFlushMs = 2000;
 
 }  // namespace
 
-int Serial::QuietGapMs() const {
-  const int bitsPerChar = 1 + Bits + Stop;  // start bit, data bits, stop bits; no parity
-  const int baud = Baud > 0 ? Baud : 9600;
-  return std::max(kShortestQuietMs, (kQuietChars * bitsPerChar * 1000 + baud - 1) / baud);
-}
-
 void Serial::FlushUntilQuiet() {
   Flush();
   if (!IsOpen() || lost_) return;
   using Clock = std::chrono::steady_clock;
   const auto giveUp = Clock::now() + std::chrono::milliseconds(kLongestQuietFlushMs);
-  const int gap = QuietGapMs();
+  const int64_t gap = std::max<int64_t>(kShortestQuietMs, lineMs(kQuietChars));
   char discard[4096];
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
     if (left <= 0) return;
     pollfd p{fd_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(gap, left)));
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(gap, left)));
     if (ready == 0) return;  // quiet for the whole gap
     if (ready < 0) {
       if (errno == EINTR) continue;

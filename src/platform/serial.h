@@ -93,11 +93,9 @@ class Serial {
   void Flush();
   // Flush for where the receiver may still be sending what it sent for an
   // earlier attempt: drops, besides, whatever arrives until the line has been
-  // quiet for QuietGapMs(); on a line that never falls quiet, for at most two
-  // seconds. Ends at once on a lost line.
+  // quiet for 100 character times at its rate; on a line that never falls
+  // quiet, for at most two seconds. Ends at once on a lost line.
   void FlushUntilQuiet();
-  // The quiet that ends FlushUntilQuiet at the line's rate, in milliseconds.
-  int QuietGapMs() const;
   void Close();
 
   // The data-arrival event.
