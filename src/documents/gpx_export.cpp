@@ -100,11 +100,13 @@ void appendTextLine(std::string& out, const char* element, const std::string& by
 }
 
 // A record's name as a file name in the document folder: UTF-8 as the screen
-// shows it, with no "/" or NUL that would lead out of the folder or cut the name.
+// shows it, with no "/" or NUL that would lead out of the folder or cut the
+// name, and no leading "." that would hide the file.
 std::string fileBaseName(const std::string& name, const char* fallback) {
   std::string base = FromScreenText(ToScreenText(name));
   for (char& c : base)
     if (c == '/' || c == '\0') c = '_';
+  if (!base.empty() && base.front() == '.') base.front() = '_';
   // A name that shows as nothing (a byte-order mark alone) would leave ".gpx".
   return base.empty() ? fallback : base;
 }

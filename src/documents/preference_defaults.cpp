@@ -14,9 +14,6 @@ namespace {
 
 // The desktop's menu bar above the default window's top edge.
 constexpr int32_t kTopMargin = 22;
-constexpr int32_t kDefaultWidth = 380;
-constexpr int32_t kMaximumWidth = 475;
-constexpr int32_t kFixedHeight = 312;
 
 bool defaultsSet = false;
 
@@ -52,8 +49,8 @@ bool setWindow(PreferenceValues& values, const std::string& value) {
   const Part parts[] = {
       {&values.Left, area.Left, area.Width},
       {&values.Top, area.Top + kTopMargin, area.Height},
-      {&values.Width, kDefaultWidth, kMaximumWidth},
-      {&values.Height, kFixedHeight, kFixedHeight},
+      {&values.Width, kWindowWidth, kWindowMaximumWidth},
+      {&values.Height, kWindowHeight, kWindowHeight},
   };
   bool refused = false;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -85,8 +82,8 @@ void Set_Preference_Defaults() {
   PreferenceWaitTime = 30;
   PreferenceLeft = area.Left;
   PreferenceTop = area.Top + kTopMargin;
-  PreferenceWidth = kDefaultWidth;
-  PreferenceHeight = kFixedHeight;
+  PreferenceWidth = kWindowWidth;
+  PreferenceHeight = kWindowHeight;
   defaultsSet = true;
 }
 

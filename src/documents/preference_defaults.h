@@ -1,5 +1,6 @@
 #pragma once
 // Defaults of the preference globals, and the test of one stored setting.
+#include <cstdint>
 #include <string>
 
 #include "documents/preference_state.h"
@@ -10,6 +11,12 @@ namespace vesk {
 // preferences window alike.
 constexpr int kWaitTimeMinimum = 0;
 constexpr int kWaitTimeMaximum = 300;
+
+// The main window's content: 380 to 475 wide, always 312 high. The window
+// keeps to it, and a stored rectangle outside it is refused.
+constexpr int32_t kWindowWidth = 380;
+constexpr int32_t kWindowMaximumWidth = 475;
+constexpr int32_t kWindowHeight = 312;
 
 // Every preference global gets its default; RecentFileArray is emptied.
 void Set_Preference_Defaults();

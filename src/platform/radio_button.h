@@ -1,7 +1,9 @@
 #pragma once
 // A radio button whose Action runs whenever it is switched on: by the user's
 // click (also on the one already on), by code setting it on, and by a click
-// made from code; once for each.
+// made from code; once for each. Of the buttons of one group (the auto-
+// exclusive buttons of one parent) Tab stops only at the one that is on, so
+// that Space there cannot change the choice; the arrow keys move the choice.
 #include <QRadioButton>
 #include <functional>
 
@@ -16,8 +18,11 @@ class RadioButton : public QRadioButton {
  protected:
   void checkStateSet() override;
   void nextCheckState() override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
+  void tabStopAtChoice();
+
   bool clicking_ = false;
 };
 

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSerialPortInfo>
-#include <QStringList>
 #include <QSysInfo>
 #include <algorithm>
 
@@ -13,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/list_box.h"
 #include "platform/serial.h"
+#include "platform/system_check.h"
 #include "platform/text.h"
 #include "records/module_state.h"
 #include "shell/about_window.h"
@@ -28,20 +28,13 @@ constexpr int32_t kRatedSpeed = 9600;
 
 std::string decimal(int64_t value) { return std::to_string(value); }
 
-// The running system's name and its major, minor and maintenance numbers; a
-// number the system does not give stays 0.
+// The running system's name and its version as the system states it
+// ("Debian", "12.11"): a number padded with zeros would name a release that
+// does not exist.
 ReportRow systemRow() {
   QString name = QSysInfo::productType();
   if (!name.isEmpty()) name[0] = name[0].toUpper();
-  const QStringList parts = QSysInfo::productVersion().split(QLatin1Char('.'));
-  std::string numbers;
-  for (int i = 0; i < 3; ++i) {
-    bool ok = false;
-    int number = i < parts.size() ? parts[i].toInt(&ok) : 0;
-    if (i) numbers += ".";
-    numbers += decimal(ok ? number : 0);
-  }
-  return {FromScreenText(name), numbers};
+  return {FromScreenText(name), RunningSystemVersion()};
 }
 
 int32_t maximumSpeed() {

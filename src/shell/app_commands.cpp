@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "records/module_state.h"
 #include "records/show_message.h"
+#include "shell/desktop_open.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences_window.h"
 #include "shell/shell_state.h"
@@ -122,12 +123,13 @@ bool App_OpenRecentClearMenu_Action() {
 bool App_HelpUserManual_Action() {
   const std::string manual = programFolder() + "/User Manual.pdf";
   std::error_code error;
-  if (!std::filesystem::is_regular_file(manual, error)) return true;
-  // Without a PDF viewer the desktop opens nothing: the user is told where
-  // the manual is.
-  auto unable = [manual] { Show_Message("Vesk was unable to open " + manual + ".  Open it with a PDF viewer."); };
-  if (Presenter().Launch(manual, unable)) return true;
-  unable();
+  // A command that does nothing looks broken: the user is told which file is
+  // missing.
+  if (!std::filesystem::is_regular_file(manual, error)) {
+    Show_Message("Vesk was unable to find " + manual + ".");
+    return true;
+  }
+  OpenWithDesktop(manual, "Open it with a PDF viewer.");
   return true;
 }
 

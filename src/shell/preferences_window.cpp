@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "documents/folder_text.h"
+#include "documents/preference_defaults.h"
 #include "documents/preference_file.h"
 #include "documents/preference_state.h"
 #include "documents/status_line.h"
@@ -26,8 +27,6 @@ namespace vesk {
 namespace {
 
 PreferencesWindowClass* instance = nullptr;
-
-constexpr int32_t kMaximumWaitTime = 300;
 
 const char* const kPositionFormats[] = {"Degrees", "Minutes", "Seconds"};
 const char* const kUnits[] = {"Metric", "Nautical", "Statute"};
@@ -117,7 +116,7 @@ void PreferencesWindowClass::_CreateControls0() {
 
   Slider1 = new QSlider(Qt::Horizontal, this);
   Slider1->setGeometry(179, 112, 186, 16);
-  Slider1->setRange(0, kMaximumWaitTime);
+  Slider1->setRange(kWaitTimeMinimum, kWaitTimeMaximum);
   Slider1->setValue(0);
   // The keys move it as "-" and "+" do, and ten at a time by the page.
   Slider1->setSingleStep(1);
@@ -221,7 +220,7 @@ void PreferencesWindowClass::Slider1_ValueChanged() {
 
 void PreferencesWindowClass::stepWaitTime(int32_t step) {
   int32_t value = Slider1->value() + step;
-  if (value < 0 || value > kMaximumWaitTime) return;
+  if (value < kWaitTimeMinimum || value > kWaitTimeMaximum) return;
   loading_ = true;  // one change, made here
   Slider1->setValue(value);
   loading_ = false;

@@ -5,12 +5,14 @@
 #include "platform/http.h"
 #include "records/module_state.h"
 #include "records/show_message.h"
+#include "shell/desktop_open.h"
 
 namespace vesk {
 
 const char* const UpdateServer = "http://updates.vesk.invalid";
 const char* const UpdateVersionPath = "/vesk/version.txt";
-const char* const UpdateDownloadPath = "/vesk/download/vesk.dmg";
+// Vesk reaches Linux as its source, built and installed as its README says.
+const char* const UpdateDownloadPath = "/vesk/download/vesk.tar.gz";
 
 namespace {
 
@@ -55,8 +57,10 @@ void offerDownload() {
   dialog.AlternateActionButton.Visible = false;
   dialog.Message = "A new version of Vesk is available.";
   dialog.Explanation = "To install the new version, click the Download button." + CR + LF +
-                       "After the download ends, unpack it and install Vesk as its README describes.";
-  if (dialog.ShowModal() == DialogAnswer::Action) Presenter().Launch(server() + UpdateDownloadPath, {});
+                       "After the download ends, unpack the vesk.tar.gz file and install Vesk as its README "
+                       "describes.";
+  if (dialog.ShowModal() == DialogAnswer::Action)
+    OpenWithDesktop(server() + UpdateDownloadPath, "Open it in a web browser.");
 }
 
 }  // namespace

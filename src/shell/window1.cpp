@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "documents/preference_defaults.h"
 #include "platform/canvas.h"
 #include "platform/label_color.h"
 #include "platform/popup_menu.h"
@@ -28,9 +29,6 @@ namespace {
 
 Window1Class* instance = nullptr;
 
-constexpr int32_t kWidth = 380;
-constexpr int32_t kMaximumWidth = 475;
-constexpr int32_t kHeight = 312;
 // A window manager frames a new window a moment after it is shown, and on a
 // busy machine a long moment; it is looked for this often and this long.
 constexpr int kFrameCheckMs = 25;
@@ -91,8 +89,8 @@ Window1Class::Window1Class() {
   CreateControls();
   AddMenuHandlers();
   layout()->activate();
-  setMinimumSize(kWidth, kHeight + menuBarHeight());
-  setMaximumSize(kMaximumWidth, kHeight + menuBarHeight());
+  setMinimumSize(kWindowWidth, kWindowHeight + menuBarHeight());
+  setMaximumSize(kWindowMaximumWidth, kWindowHeight + menuBarHeight());
 }
 
 Window1Class::~Window1Class() {
@@ -110,15 +108,15 @@ void Window1Class::Layout() {
   auto* content = new QWidget(this);
   content->setObjectName(QStringLiteral("Window1Content"));
   setCentralWidget(content);
-  // The content is 380 to 475 wide and always 312 high; the window around it
-  // follows, menu bar included.
-  content->setMinimumSize(kWidth, kHeight);
-  content->setMaximumSize(kMaximumWidth, kHeight);
+  // The content has a fixed height and a range of widths; the window around
+  // it follows, menu bar included.
+  content->setMinimumSize(kWindowWidth, kWindowHeight);
+  content->setMaximumSize(kWindowMaximumWidth, kWindowHeight);
   content->installEventFilter(this);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QString());
-  resize(kWidth, kHeight + menuBarHeight());
+  resize(kWindowWidth, kWindowHeight + menuBarHeight());
 }
 
 void Window1Class::CreateControls() { _CreateControls0(); }
@@ -244,7 +242,7 @@ bool Window1Class::eventFilter(QObject* watched, QEvent* event) {
 // The group box with the status line, the three menus and the progress bar
 // are tied to both side edges; everything else keeps its place and size.
 void Window1Class::followWidth(int32_t width) {
-  int32_t extra = width - kWidth;
+  int32_t extra = width - kWindowWidth;
   GroupBox1->resize(340 + extra, GroupBox1->height());
   Label5->resize(324 + extra, Label5->height());
   for (QComboBox* menu : {PopupMenu1, PopupMenu2, PopupMenu3}) menu->resize(235 + extra, menu->height());

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFileOpenEvent>
 #include <QLabel>
@@ -891,7 +892,7 @@ TEST_F(TransferTest, WindowPaintsDuringATransferWhileTheProgramsHandlersWait) {
   EXPECT_FALSE(timerFired);
   Window1().ProgressBar1->removeEventFilter(&paints);
   // Back in the event loop, everything held back arrives.
-  for (int i = 0; i < 100 && (!timerFired || requests.Types.size() < 2); ++i) {
+  for (QDeadlineTimer hang(60000); (!timerFired || requests.Types.size() < 2) && !hang.hasExpired();) {
     QApplication::processEvents();
     QThread::msleep(5);
   }

@@ -121,7 +121,10 @@ TEST_F(GpxTest, NamesAreXmlTextAndFileNamesStayInTheFolder) {
       {"Caf\xE9 \xC4", "<name>Caf\xC3\xA9 \xC3\x84</name>", "Caf\xC3\xA9 \xC3\x84.gpx", "Caf\xC3\xA9 \xC3\x84"},
       {"Z\xC3\xBCrich", "<name>Z\xC3\xBCrich</name>", "Z\xC3\xBCrich.gpx", "Z\xC3\xBCrich"},
       {"N/S", "<name>N/S</name>", "N_S.gpx", "N/S"},
-      {"../UP", "<name>../UP</name>", ".._UP.gpx", "../UP"},
+      {"../UP", "<name>../UP</name>", "_._UP.gpx", "../UP"},
+      // A leading "." would hide the file from a file manager.
+      {".dot", "<name>.dot</name>", "_dot.gpx", ".dot"},
+      {".", "<name>.</name>", "_.gpx", "."},
       {"A\x01" "B\x1F" "C", "<name>ABC</name>", "A\x01" "B\x1F" "C.gpx", "ABC"},
       {"", "<name></name>", "Waypoint.gpx", ""},
   };
@@ -140,6 +143,7 @@ TEST_F(GpxTest, NamesAreXmlTextAndFileNamesStayInTheFolder) {
   }
   EXPECT_TRUE(Messages().empty());
   EXPECT_FALSE(std::filesystem::exists(Folder() + "../UP.gpx"));
+  for (const std::string& name : GpxFiles()) EXPECT_NE(name.front(), '.') << "a hidden file: " << name;
 }
 
 // A byte-order mark alone shows as nothing: the file takes the kind's name,
@@ -197,6 +201,13 @@ TEST_F(GpxTest, OneRouteTakesTheRowsUpToTheNextHeader) {
   ExpectRoutePointsReadBack("MIDDLE.gpx", {kP2, kP3});
   Export_Routes(5);  // the last route, up to the end of the table
   ExpectRoutePointsReadBack("LAST.gpx", {kP1});
+}
+
+TEST_F(GpxTest, ARouteNameWithALeadingDotGivesAFileThatIsNotHidden) {
+  AddRoute(Nul(".TRIP"), {kP1});
+  Export_Routes(0);
+  EXPECT_EQ(Status(), "Route exported to _TRIP.gpx");
+  ExpectRoutePointsReadBack("_TRIP.gpx", {kP1});
 }
 
 TEST_F(GpxTest, AllRoutesMakeOneRteEachInTableOrder) {

@@ -49,6 +49,8 @@ messages=(
   'An error occurred while writing |com.quarlit.Vesk.plist|.'
   'Do you want to save the changes that were made to this document?'
   'No response received from server.'
+  'Vesk was unable to find '
+  'Open it in a web browser.'
 )
 for message in "${messages[@]}"; do
   IFS='|' read -ra parts <<<"$message"

@@ -42,6 +42,15 @@ class SerialControl : public ::testing::Test {
     close(slave);
   }
 
+  // Waits until `count` bytes from the other end wait unread at the port; the
+  // bound ends only a hang.
+  void WaitUntilQueued(std::size_t count) {
+    const auto hang = Clock::now() + std::chrono::seconds(60);
+    int queued = 0;
+    while (ioctl(slave, FIONREAD, &queued) == 0 && static_cast<std::size_t>(queued) < count && Clock::now() < hang)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
   // Polls until `count` bytes have arrived or a second has passed.
   void PollFor(std::size_t count) {
     const auto end = Clock::now() + std::chrono::seconds(1);
@@ -107,7 +116,7 @@ TEST_F(SerialControl, EveryByteValuePassesUnchangedBothWays) {
 TEST_F(SerialControl, FlushDropsWhatArrivedAndWasNotDelivered) {
   ASSERT_TRUE(serial.Open());
   ASSERT_EQ(write(master, "old", 3), 3);
-  usleep(50 * 1000);
+  WaitUntilQueued(3);
   serial.Flush();
   ASSERT_EQ(write(master, "new", 3), 3);
   PollFor(3);

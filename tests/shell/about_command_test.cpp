@@ -2,7 +2,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
-#include <QRegularExpression>
 #include <QScreen>
 #include <algorithm>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/list_box.h"
 #include "platform/serial.h"
+#include "platform/system_check.h"
 #include "records/module_state.h"
 #include "shell/about_command.h"
 #include "shell/app.h"
@@ -158,10 +158,8 @@ TEST_F(AboutCommandTest, TheWholeReportInItsOrder) {
 
   Rows report = Diagnostics_Report();
   ASSERT_GE(report.size(), 2u);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+$"))
-                  .match(QString::fromStdString(report[1].second))
-                  .hasMatch())
-      << "three numbers joined by full stops: " << report[1].second;
+  // The version as the running system states it (its texts: system_version_test).
+  EXPECT_EQ(report[1].second, RunningSystemVersion());
   report.erase(report.begin() + 1);  // the system's own row
   const Rows expected = {
       {"Vesk", "1.10.3"},

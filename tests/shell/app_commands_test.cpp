@@ -205,13 +205,19 @@ TEST_F(AppCommandsTest, ClearMenuAndEnabling) {
   EXPECT_TRUE(FileAbout().isEnabled());
 }
 
-TEST_F(AppCommandsTest, UserManualOpensWhenItIsThere) {
+// A missing manual is not passed over in silence: the message names the file
+// looked for.
+TEST_F(AppCommandsTest, UserManualOpensWhenItIsThereAndNamesTheFileWhenItIsNot) {
   SetProgramFolderForTesting(dir.path().toStdString());
+  const std::string manual = dir.path().toStdString() + "/User Manual.pdf";
   App_HelpUserManual_Action();
   EXPECT_TRUE(presenter.Launched.empty());
-  std::string manual = Write("User Manual.pdf", "%PDF-1.4");
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Vesk was unable to find " + manual + "."});
+  presenter.Messages.clear();
+  Write("User Manual.pdf", "%PDF-1.4");
   App_HelpUserManual_Action();
   EXPECT_EQ(presenter.Launched, (std::vector<std::string>{manual}));
+  EXPECT_TRUE(presenter.Messages.empty());
   SetProgramFolderForTesting("");
 }
 

@@ -181,18 +181,41 @@ TEST_F(UpdateCheckTest, TheDialogsAndTheDownload) {
   HelpCheckforUpdate_Action();
   EXPECT_TRUE(presenter.Launched.empty()) << "cancel opens nothing";
   HelpCheckforUpdate_Action();
-  EXPECT_EQ(presenter.Launched, std::vector<std::string>{server.Url() + "/vesk/download/vesk.dmg"});
+  EXPECT_EQ(presenter.Launched, std::vector<std::string>{server.Url() + "/vesk/download/vesk.tar.gz"});
   ASSERT_EQ(presenter.Messages.size(), 3u);
   const MessageDialog& offer = presenter.Messages[2];
   EXPECT_EQ(offer.Message, kNewVersion);
   EXPECT_EQ(offer.Explanation,
             "To install the new version, click the Download button.\r\n"
-            "After the download ends, unpack it and install Vesk as its README describes.");
+            "After the download ends, unpack the vesk.tar.gz file and install Vesk as its README describes.");
   EXPECT_EQ(offer.ActionButton.Caption, "Download");
   EXPECT_TRUE(offer.ActionButton.Visible);
   EXPECT_TRUE(offer.CancelButton.Visible);
   EXPECT_FALSE(offer.AlternateActionButton.Visible);
   EXPECT_EQ(offer.Title, "");
+}
+
+// A download the desktop cannot open, whether it refuses the link at once or
+// its opener fails afterwards (no web browser), shows the link's address so
+// that the user can open it by hand.
+TEST_F(UpdateCheckTest, ADownloadTheDesktopCannotOpenShowsItsAddress) {
+  const std::string told =
+      "Vesk was unable to open " + server.Url() + "/vesk/download/vesk.tar.gz.  Open it in a web browser.";
+  for (bool refusedAtOnce : {false, true}) {
+    SCOPED_TRACE(refusedAtOnce ? "refused at once" : "the opener fails");
+    server.Script = {Reply("1.3.0")};
+    presenter.Messages.clear();
+    presenter.OpenerFailures.clear();
+    presenter.Answers = {DialogAnswer::Action};
+    presenter.LaunchResult = !refusedAtOnce;
+    HelpCheckforUpdate_Action();
+    if (!refusedAtOnce) {
+      EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kNewVersion}) << "nothing said while the opener runs";
+      ASSERT_EQ(presenter.OpenerFailures.size(), 1u);
+      presenter.OpenerFailures[0]();
+    }
+    EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{kNewVersion, told}));
+  }
 }
 
 // With unsaved changes, the main window's close asked for during the check

@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -115,15 +118,57 @@ TEST_F(ShellTest, KeyboardFocusVisitsTheMenusButtonsAndRadioButtonsInOrder) {
   std::vector<QWidget*> order{w.PopupMenu1, w.Canvas1,      w.Canvas2,    w.RadioButton1, w.PopupMenu2,
                               w.RadioButton2, w.PopupMenu3, w.RadioButton3};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]);
-  // Tab reaches every stop; a click gives the focus to all but the picture buttons.
+  // Tab reaches every stop, of the record kinds the chosen one only; a click
+  // gives the focus to all but the picture buttons.
   for (QWidget* stop : order) {
     const bool pictureButton = stop == w.Canvas1 || stop == w.Canvas2;
-    EXPECT_EQ(stop->focusPolicy(), pictureButton ? Qt::TabFocus : Qt::StrongFocus)
-        << stop->objectName().toStdString();
+    const bool kindNotChosen = stop == w.RadioButton1 || stop == w.RadioButton2;
+    EXPECT_EQ(bool(stop->focusPolicy() & Qt::TabFocus), !kindNotChosen) << stop->objectName().toStdString();
+    EXPECT_EQ(bool(stop->focusPolicy() & Qt::ClickFocus), !pictureButton) << stop->objectName().toStdString();
   }
   for (QWidget* quiet : std::initializer_list<QWidget*>{w.Label1, w.Label2, w.Label3, w.Label4, w.Label5,
                                                         w.GroupBox1, w.ProgressBar1})
     EXPECT_EQ(quiet->focusPolicy(), Qt::NoFocus) << quiet->objectName().toStdString();
+}
+
+// Tab and Shift+Tab stop at the chosen record kind and pass over the others,
+// so that Space there cannot change the kind; the arrow keys change it, and
+// Tab's stop follows.
+TEST_F(ShellTest, TabStopsAtTheChosenRecordKindOnly) {
+  Window1Class& w = Window1();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  const std::vector<QWidget*> kinds{w.RadioButton1, w.RadioButton2, w.RadioButton3};
+  // The record kinds that one round of the focus chain stops at.
+  auto kindStops = [&](Qt::KeyboardModifiers keys) {
+    std::vector<std::string> stops;
+    w.PopupMenu1->setFocus();
+    for (int i = 0; i < 12; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, keys);
+      QWidget* focused = QApplication::focusWidget();
+      if (focused == w.PopupMenu1) break;
+      if (std::find(kinds.begin(), kinds.end(), focused) != kinds.end())
+        stops.push_back(focused->objectName().toStdString());
+    }
+    return stops;
+  };
+  for (QRadioButton* chosen : {w.RadioButton3, w.RadioButton1, w.RadioButton2}) {
+    SCOPED_TRACE(chosen->objectName().toStdString());
+    chosen->setChecked(true);
+    for (Qt::KeyboardModifiers keys : {Qt::NoModifier, Qt::ShiftModifier})
+      EXPECT_EQ(kindStops(keys), std::vector<std::string>{chosen->objectName().toStdString()});
+    // Tab into the kinds, then Space: the kind stays.
+    w.PopupMenu1->setFocus();
+    for (int i = 0; i < 12 && std::find(kinds.begin(), kinds.end(), QApplication::focusWidget()) == kinds.end(); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(chosen->isChecked());
+  }
+  // Route is chosen and has the focus: Down chooses All, and Tab stops there.
+  QTest::keyClick(w.RadioButton2, Qt::Key_Down);
+  EXPECT_TRUE(w.RadioButton3->isChecked());
+  EXPECT_EQ(kindStops(Qt::NoModifier), std::vector<std::string>{"RadioButton3"});
 }
 
 TEST_F(ShellTest, WideningMovesOnlyTheControlsTiedToBothEdges) {
