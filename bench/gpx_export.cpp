@@ -183,8 +183,8 @@ int main(int argc, char** argv) {
   M = std::make_unique<MemoryBlock>(4);
   Initialize_TemplateTable();
   Initialize_ProtocolTable();
-  for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), code == "D108");
-  for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), code == "D202");
+  for (auto code : kWaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), code == "D108");
+  for (auto code : kRouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), code == "D202");
   Set_Waypoint_Record_Type();
   Set_Route_Record_Type();
   Initialize_Class_Tables();

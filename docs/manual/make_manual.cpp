@@ -9,14 +9,41 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 int fail(const char* what, const QString& path) {
   std::fprintf(stderr, "vesk_make_manual: %s %s\n", what, path.toLocal8Bit().constData());
   return 1;
+}
+
+// Code (a command such as `ls -l /dev/serial/by-id/`, a path, a name) is not
+// broken inside a word: the line breaker would break it after a "/" or a "-".
+// A word joiner between each two of its characters that are not blanks
+// forbids that; it takes no room and stays out of the PDF's text layer, so
+// copied code reads as written. A blank in code still ends a line, as in text.
+void keepCodeWhole(QTextDocument& document) {
+  std::vector<int> places;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().fontFixedPitch()) continue;
+      const QString text = fragment.text();
+      for (qsizetype i = 1; i < text.size(); ++i)
+        if (!text[i - 1].isSpace() && !text[i].isSpace()) places.push_back(fragment.position() + int(i));
+    }
+  }
+  QTextCursor cursor(&document);
+  for (auto place = places.rbegin(); place != places.rend(); ++place) {
+    cursor.setPosition(*place);
+    cursor.insertText(QString(QChar(0x2060)));
+  }
 }
 
 }  // namespace
@@ -45,6 +72,7 @@ int main(int argc, char** argv) {
   document.setDefaultFont(font);
   document.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
   if (document.isEmpty()) return fail("no text in", source);
+  keepCodeWhole(document);
 
   // The title of the first heading names the PDF too.
   QString title = QStringLiteral("Vesk User Manual");

@@ -189,7 +189,7 @@ bool Await_Whole_Frame(int32_t start, int32_t limit) {
 int32_t Reply_Wait() { return PreferenceWaitTime + replyWaitBase; }
 
 void Format_Packet(int32_t id, const std::string& data) {
-  if (data.size() > MaxRecordLength) throw OutOfBoundsException("A packet holds at most 255 data bytes.");
+  if (data.size() > kMaxRecordLength) throw OutOfBoundsException("A packet holds at most 255 data bytes.");
   PacketID = id;
   DataLength = static_cast<int32_t>(data.size());
   Packet = std::string{kDle, static_cast<char>(id), static_cast<char>(DataLength)} + data +

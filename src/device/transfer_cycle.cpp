@@ -144,11 +144,11 @@ bool Begin_Transfer(Transfer t, bool& opened) {
     }
   }
   // Records must not be labelled with a type the receiver never named.
-  if (!supportsAny(WaypointRecordTypeCodes)) {
+  if (!supportsAny(kWaypointRecordTypeCodes)) {
     Show_Message(m.noWaypointType);
     return true;
   }
-  if (m.noRouteType && !supportsAny(RouteHeaderRecordTypeCodes)) {
+  if (m.noRouteType && !supportsAny(kRouteHeaderRecordTypeCodes)) {
     Show_Message(m.noRouteType);
     return true;
   }

@@ -86,7 +86,7 @@ bool sendTransferComplete(int32_t command) {
 
 // A record that does not fit one packet is refused before anything is sent.
 bool fitsPacket(const std::string& record, const char* kind, const std::function<std::string()>& nameOf) {
-  if (record.size() <= MaxRecordLength) return true;
+  if (record.size() <= kMaxRecordLength) return true;
   Show_Message(std::string("The ") + kind + " " + nameOf() + " is too long to be sent to the GPS.");
   return false;
 }
@@ -115,7 +115,7 @@ void switchWaypointsBack() {
   setKnown(WaypointArrayRecordType, true);
   // The document's type must win even where the receiver listed another
   // type ahead of it.
-  clearCodesAhead(WaypointRecordTypeCodes, WaypointArrayRecordType);
+  clearCodesAhead(kWaypointRecordTypeCodes, WaypointArrayRecordType);
   Set_Waypoint_Record_Type();
   Initialize_Class_Tables();
 }
@@ -125,7 +125,7 @@ void switchRoutesBack() {
   setKnown(RouteArrayRecordType, true);
   setKnown(RouteTransferProtocol, false);
   setKnown(RouteArrayTransferProtocol, true);
-  clearCodesAhead(RouteHeaderRecordTypeCodes, RouteArrayRecordType);
+  clearCodesAhead(kRouteHeaderRecordTypeCodes, RouteArrayRecordType);
   // Likewise the route protocol: a receiver's "A200" left on would win over
   // the document's "A201".
   clearCodesAhead(kRouteProtocols, RouteArrayTransferProtocol);

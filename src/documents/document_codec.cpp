@@ -128,9 +128,9 @@ DocumentReading read(Reader& in, DocumentContent& content) {
 
 }  // namespace
 
-bool IsDocumentWaypointType(const std::string& code) { return isOneOf(code, WaypointRecordTypeCodes); }
+bool IsDocumentWaypointType(const std::string& code) { return isOneOf(code, kWaypointRecordTypeCodes); }
 bool IsDocumentRouteProtocol(const std::string& code) { return code == "A200" || code == "A201"; }
-bool IsDocumentRouteHeaderType(const std::string& code) { return isOneOf(code, RouteHeaderRecordTypeCodes); }
+bool IsDocumentRouteHeaderType(const std::string& code) { return isOneOf(code, kRouteHeaderRecordTypeCodes); }
 
 DocumentReading ReadDocumentFile(DocumentSource& source, DocumentContent& content) {
   content = {};

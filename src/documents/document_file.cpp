@@ -91,7 +91,7 @@ void selectTypes(const DocumentContent& content, DocumentReading reading) {
   RouteTransferProtocol = content.RouteProtocol;
   if (!IsDocumentRouteProtocol(RouteTransferProtocol)) return;
   setTrue(RouteTransferProtocol);
-  ProtocolTable->SetValue(std::string(RouteLinkRecordTypeCode), RouteTransferProtocol == "A201");
+  ProtocolTable->SetValue(std::string(kRouteLinkRecordTypeCode), RouteTransferProtocol == "A201");
   if (content.RouteHeaderType.empty()) return;
   RouteRecordType = content.RouteHeaderType;
   if (!IsDocumentRouteHeaderType(content.RouteHeaderType)) return;

@@ -206,10 +206,10 @@ GpxText WaypointGpxText(const StringArray& waypoints, int32_t first) {
     std::string comment = Get_Waypoint_Comment(record);
     float depth = Get_Waypoint_Depth(record);
     // GPX wants the elevation before the name.
-    if (elevation != NoValueMarker) out += "<ele>" + Format(elevation, kNumberPattern) + "</ele>\r";
+    if (elevation != kNoValueMarker) out += "<ele>" + Format(elevation, kNumberPattern) + "</ele>\r";
     appendTextLine(out, "name", name);
     if (!comment.empty()) appendTextLine(out, "cmt", comment);
-    if (depth != NoValueMarker) {
+    if (depth != kNoValueMarker) {
       out += "<extensions>\r<gpxx:WaypointExtension>\r<gpxx:Depth>";
       out += Format(depth, kNumberPattern);
       out += "</gpxx:Depth>\r</gpxx:WaypointExtension>\r</extensions>\r";

@@ -16,7 +16,7 @@ constexpr double kDegreesPerSemicircle = 180.0 / 2147483648.0;
 constexpr const char* kDegreeSign = "\xC2\xB0";
 
 // A semicircle value at pos; 0 when the record does not hold it in full.
-int32_t Semicircles(const std::string& record, int32_t pos) {
+int32_t semicircles(const std::string& record, int32_t pos) {
   auto bytes = FieldBytes(record, pos, 4);
   if (!bytes) return 0;
   uint32_t value = 0;
@@ -24,14 +24,14 @@ int32_t Semicircles(const std::string& record, int32_t pos) {
   return static_cast<int32_t>(value);
 }
 
-int32_t Round32(double value) { return static_cast<int32_t>(std::lround(value)); }
+int32_t round32(double value) { return static_cast<int32_t>(std::lround(value)); }
 
 // One coordinate's absolute value in the preferred notation; degreeDigits is
 // "00" for a latitude and "000" for a longitude.
-std::string Coordinate(double a, const std::string& degreeDigits) {
+std::string coordinate(double a, const std::string& degreeDigits) {
   if (PreferencePositionFormat == "Minutes") {
     int32_t d = static_cast<int32_t>(std::floor(a));
-    double m = Round32((a - d) * 60 * 1000) / 1000.0;
+    double m = round32((a - d) * 60 * 1000) / 1000.0;
     if (m == 60) {
       m = 0;
       ++d;
@@ -42,7 +42,7 @@ std::string Coordinate(double a, const std::string& degreeDigits) {
     int32_t d = static_cast<int32_t>(std::floor(a));
     double f = (a - d) * 60;
     int32_t m = static_cast<int32_t>(std::floor(f));
-    double s = Round32((f - m) * 60 * 10) / 10.0;
+    double s = round32((f - m) * 60 * 10) / 10.0;
     if (s == 60) {
       s = 0;
       ++m;
@@ -53,16 +53,16 @@ std::string Coordinate(double a, const std::string& degreeDigits) {
     }
     return Format(d, degreeDigits) + kDegreeSign + Format(m, "00") + "'" + Format(s, "00.0") + "\"";
   }
-  double v = Round32(a * 100000) / 100000.0;
+  double v = round32(a * 100000) / 100000.0;
   return Format(v, degreeDigits + ".00000") + kDegreeSign;
 }
 
 }  // namespace
 
-int32_t Get_Latitude(const std::string& record) { return Semicircles(record, Wpt_Type_Position); }
+int32_t Get_Latitude(const std::string& record) { return semicircles(record, Wpt_Type_Position); }
 
 int32_t Get_Longitude(const std::string& record) {
-  return Wpt_Type_Position > 0 ? Semicircles(record, Wpt_Type_Position + 4) : 0;
+  return Wpt_Type_Position > 0 ? semicircles(record, Wpt_Type_Position + 4) : 0;
 }
 
 std::string Get_Position(const std::string& record, bool raw) {
@@ -72,8 +72,8 @@ std::string Get_Position(const std::string& record, bool raw) {
   double lon = longitude * kDegreesPerSemicircle;
   if (raw) return Format(lat, "-00.000000") + " " + Format(lon, "-000.000000");
 
-  std::string latText = Coordinate(std::fabs(lat), "00");
-  std::string lonText = Coordinate(std::fabs(lon), "000");
+  std::string latText = coordinate(std::fabs(lat), "00");
+  std::string lonText = coordinate(std::fabs(lon), "000");
   if (PreferencePlusMinus) {
     return (latitude < 0 ? "-" : "+") + latText + " " + (longitude < 0 ? "-" : "+") + lonText;
   }

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kRecentFileLength = 8;
 
 // Menu texts show "&&" as one "&".
-std::string DoubleAmpersands(const std::string& text) {
+std::string doubleAmpersands(const std::string& text) {
   std::string out;
   for (char c : text) {
     out += c;
@@ -55,7 +55,7 @@ void Update_Recent_File_Menu() {
   for (std::size_t i = 0; i < RecentFileArray.size(); ++i) {
     auto* item = new OpenRecentFileName;
     item->Index = static_cast<int32_t>(i);
-    item->setText(ToScreenText(DoubleAmpersands(Shown_File_Name(RecentFileArray[i]))));
+    item->setText(ToScreenText(doubleAmpersands(Shown_File_Name(RecentFileArray[i]))));
     menu.Insert(static_cast<int32_t>(i), item);
   }
 }

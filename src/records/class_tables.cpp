@@ -9,7 +9,7 @@
 namespace vesk {
 
 void Initialize_Class_Tables() {
-  for (const WaypointTypeFacts& type : WaypointTypes) {
+  for (const WaypointTypeFacts& type : kWaypointTypes) {
     if (!type.HasClasses() || !CodeIsTrue(type.Code())) continue;
     auto table = std::make_unique<ClassDictionary>();
     for (const ClassEntry& entry : type.Classes.Entries) table->SetValue(entry.Code, entry.Description);
@@ -20,7 +20,7 @@ void Initialize_Class_Tables() {
 std::string Get_Class_Description(const std::string& classByte) {
   if (classByte.empty()) return {};
   int32_t code = static_cast<unsigned char>(classByte[0]);
-  for (const WaypointTypeFacts& type : WaypointTypes) {
+  for (const WaypointTypeFacts& type : kWaypointTypes) {
     if (!type.HasClasses() || !CodeIsTrue(type.Code())) continue;
     const ClassDictionary* table = type.Classes.Table->get();
     if (!table) return {};
@@ -38,7 +38,7 @@ void SelectWaypointLayout(std::string_view off, std::string_view on) {
 }
 
 void ReleaseClassTables() {
-  for (const WaypointTypeFacts& type : WaypointTypes)
+  for (const WaypointTypeFacts& type : kWaypointTypes)
     if (type.HasClasses()) type.Classes.Table->reset();
 }
 

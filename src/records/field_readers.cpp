@@ -13,14 +13,14 @@ namespace vesk {
 namespace {
 
 // Right-trimmed, then one closing NUL dropped.
-std::string TrimmedDroppingOneNul(const std::string& text) {
+std::string trimmedDroppingOneNul(const std::string& text) {
   std::string result = RightTrim(text);
   if (!result.empty() && result.back() == '\0') result.pop_back();
   return result;
 }
 
 // A variable-part string right-trimmed; the message when its NUL is missing.
-std::string ReadVariableString(const std::string& record, int32_t ordinal, const char* message) {
+std::string readVariableString(const std::string& record, int32_t ordinal, const char* message) {
   VariableString found = FindVariableString(record, Wpt_Type_Variable_Length_Fields, ordinal);
   if (found.Result == VariableString::Status::NoDelimiter) {
     Show_Message(message);
@@ -30,18 +30,18 @@ std::string ReadVariableString(const std::string& record, int32_t ordinal, const
 }
 
 // Values of 100000 or more in magnitude, infinities and NaN carry no value.
-float Plausible(std::optional<float> value) {
-  return value && std::fabs(*value) < 100000.0f ? *value : NoValueMarker;
+float plausible(std::optional<float> value) {
+  return value && std::fabs(*value) < 100000.0f ? *value : kNoValueMarker;
 }
 
 }  // namespace
 
 std::string Get_Waypoint_Name(const std::string& record) {
   if (Wpt_Type_Name_Flag)
-    return ReadVariableString(record, Wpt_Type_Name,
+    return readVariableString(record, Wpt_Type_Name,
                               "An error occurred while reading a waypoint record.  The name field "
                               "delimiter was not found.");
-  return RightTrim(FieldText(record, Wpt_Type_Name, FixedNameWidth));
+  return RightTrim(FieldText(record, Wpt_Type_Name, kFixedNameWidth));
 }
 
 std::string Get_Route_Name(const std::string& header) {
@@ -72,11 +72,11 @@ std::string Put_Waypoint_Name(const std::string& record, const std::string& name
     return ReplaceVariableString(record, found, RightTrim(UpToNul(name)));
   }
   std::string fixed = RightTrim(name);
-  if (fixed.size() > FixedNameWidth) {
-    Show_Message(NameTooLongForFixedField);
+  if (fixed.size() > kFixedNameWidth) {
+    Show_Message(kNameTooLongForFixedField);
     return {};
   }
-  fixed.resize(FixedNameWidth, ' ');
+  fixed.resize(kFixedNameWidth, ' ');
   std::string result = record;
   if (!PutFieldBytes(result, Wpt_Type_Name, fixed)) {
     Show_Message(failure);
@@ -87,28 +87,28 @@ std::string Put_Waypoint_Name(const std::string& record, const std::string& name
 
 std::string Get_Waypoint_Comment(const std::string& record) {
   if (Wpt_Type_Comment_Flag)
-    return ReadVariableString(record, Wpt_Type_Comment,
+    return readVariableString(record, Wpt_Type_Comment,
                               "An error occurred while reading a waypoint record.  The comment "
                               "field delimiter was not found.");
   if (Wpt_Type_Comment == 0) return {};
-  return TrimmedDroppingOneNul(FieldText(record, Wpt_Type_Comment, FixedCommentWidth));
+  return trimmedDroppingOneNul(FieldText(record, Wpt_Type_Comment, kFixedCommentWidth));
 }
 
 std::string Get_Route_Comment(const std::string& header) {
   if (Rte_Hdr_Type_Comment < 1 || header.empty()) return {};
-  return TrimmedDroppingOneNul(header.substr(1));
+  return trimmedDroppingOneNul(header.substr(1));
 }
 
 float Get_Waypoint_Elevation(const std::string& record) {
-  if (Wpt_Type_Elevation == 0) return NoValueMarker;
-  if (Wpt_Type_Elevation_Flag) return Plausible(FloatField(record, Wpt_Type_Elevation));
+  if (Wpt_Type_Elevation == 0) return kNoValueMarker;
+  if (Wpt_Type_Elevation_Flag) return plausible(FloatField(record, Wpt_Type_Elevation));
   auto value = Int16Field(record, Wpt_Type_Elevation);
-  return Plausible(value ? std::optional<float>(*value) : std::nullopt);
+  return plausible(value ? std::optional<float>(*value) : std::nullopt);
 }
 
 float Get_Waypoint_Depth(const std::string& record) {
-  if (Wpt_Type_Depth == 0) return NoValueMarker;
-  return Plausible(FloatField(record, Wpt_Type_Depth));
+  if (Wpt_Type_Depth == 0) return kNoValueMarker;
+  return plausible(FloatField(record, Wpt_Type_Depth));
 }
 
 }  // namespace vesk

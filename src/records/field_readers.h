@@ -7,7 +7,7 @@
 
 namespace vesk {
 
-inline constexpr const char* NameTooLongForFixedField =
+inline constexpr const char* kNameTooLongForFixedField =
     "Waypoint names for this GPS cannot be longer than 6 characters.";
 
 std::string Get_Waypoint_Name(const std::string& record);

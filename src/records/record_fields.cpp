@@ -6,7 +6,7 @@ namespace vesk {
 
 namespace {
 
-bool Holds(const std::string& record, int32_t pos, std::size_t width) {
+bool holds(const std::string& record, int32_t pos, std::size_t width) {
   return pos >= 1 && static_cast<std::size_t>(pos) - 1 <= record.size() &&
          width <= record.size() - (static_cast<std::size_t>(pos) - 1);
 }
@@ -14,7 +14,7 @@ bool Holds(const std::string& record, int32_t pos, std::size_t width) {
 }  // namespace
 
 std::optional<std::string> FieldBytes(const std::string& record, int32_t pos, std::size_t width) {
-  if (!Holds(record, pos, width)) return std::nullopt;
+  if (!holds(record, pos, width)) return std::nullopt;
   return record.substr(static_cast<std::size_t>(pos) - 1, width);
 }
 
@@ -24,7 +24,7 @@ std::string FieldText(const std::string& record, int32_t pos, std::size_t width)
 }
 
 bool PutFieldBytes(std::string& record, int32_t pos, const std::string& bytes) {
-  if (!Holds(record, pos, bytes.size())) return false;
+  if (!holds(record, pos, bytes.size())) return false;
   record.replace(static_cast<std::size_t>(pos) - 1, bytes.size(), bytes);
   return true;
 }

@@ -57,6 +57,6 @@ std::string RightTrim(const std::string& text);
 std::string UpToNul(const std::string& text);
 
 // The single-precision marker of a float field without a value.
-inline constexpr float NoValueMarker = static_cast<float>(1.0e25);
+inline constexpr float kNoValueMarker = static_cast<float>(1.0e25);
 
 }  // namespace vesk

@@ -15,22 +15,22 @@
 namespace vesk {
 
 // A record travels in one packet, which holds at most 255 data bytes.
-inline constexpr std::size_t MaxRecordLength = 255;
+inline constexpr std::size_t kMaxRecordLength = 255;
 
 // Widths of the fixed text fields.
-inline constexpr std::size_t FixedNameWidth = 6;
-inline constexpr std::size_t FixedCommentWidth = 40;
-inline constexpr std::size_t FacilityWidth = 30;
-inline constexpr std::size_t CityWidth = 24;
-inline constexpr std::size_t StateWidth = 2;
-inline constexpr std::size_t CountryCodeWidth = 2;
+inline constexpr std::size_t kFixedNameWidth = 6;
+inline constexpr std::size_t kFixedCommentWidth = 40;
+inline constexpr std::size_t kFacilityWidth = 30;
+inline constexpr std::size_t kCityWidth = 24;
+inline constexpr std::size_t kStateWidth = 2;
+inline constexpr std::size_t kCountryCodeWidth = 2;
 
 // Record type codes in the order of preference of the selections.
-inline constexpr std::array<std::string_view, 16> WaypointRecordTypeCodes = {
+inline constexpr std::array<std::string_view, 16> kWaypointRecordTypeCodes = {
     "D100", "D101", "D102", "D103", "D104", "D105", "D106", "D107",
     "D108", "D109", "D110", "D150", "D151", "D152", "D154", "D155"};
-inline constexpr std::array<std::string_view, 3> RouteHeaderRecordTypeCodes = {"D200", "D201", "D202"};
-inline constexpr std::string_view RouteLinkRecordTypeCode = "D210";
+inline constexpr std::array<std::string_view, 3> kRouteHeaderRecordTypeCodes = {"D200", "D201", "D202"};
+inline constexpr std::string_view kRouteLinkRecordTypeCode = "D210";
 
 // One waypoint type's layout, the values of the Wpt_Type_ globals: byte
 // positions, string ordinals of the variable part where the matching flag is
@@ -104,8 +104,8 @@ struct WaypointTypeFacts {
   constexpr bool HasClasses() const { return Classes.Table != nullptr; }
 };
 
-// Every waypoint type, in the order of WaypointRecordTypeCodes.
-extern const std::array<WaypointTypeFacts, 16> WaypointTypes;
+// Every waypoint type, in the order of kWaypointRecordTypeCodes.
+extern const std::array<WaypointTypeFacts, 16> kWaypointTypes;
 
 // The facts of a waypoint type code; null for a code that names none.
 const WaypointTypeFacts* FindWaypointType(std::string_view code);
@@ -117,8 +117,8 @@ struct RouteHeaderLayout {
   int32_t Name;
 };
 
-// Every route header type, in the order of RouteHeaderRecordTypeCodes.
-extern const std::array<RouteHeaderLayout, 3> RouteHeaderTypes;
+// Every route header type, in the order of kRouteHeaderRecordTypeCodes.
+extern const std::array<RouteHeaderLayout, 3> kRouteHeaderTypes;
 
 // The first waypoint code true in ProtocolTable becomes current: its code goes
 // into WaypointRecordType and its layout into the Wpt_Type_ globals. With no

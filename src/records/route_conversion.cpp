@@ -15,22 +15,22 @@ namespace vesk {
 
 namespace {
 
-constexpr int MaxRouteNumber = 255;
+constexpr int kMaxRouteNumber = 255;
 
-const char* const NameDelimiterMissing =
+const char* const kNameDelimiterMissing =
     "An error occurred while converting a route header record.  The delimiter for the name field was "
     "not found.";
 
-void SelectRouteLayout(const std::string& off, const std::string& on) {
+void selectRouteLayout(const std::string& off, const std::string& on) {
   SwitchRecordTypeCode(off, on);
   Set_Route_Record_Type();
 }
 
 // The header with text spliced in as its name; nullopt after a failure.
-std::optional<std::string> SpliceName(const std::string& header, const std::string& text) {
+std::optional<std::string> spliceName(const std::string& header, const std::string& text) {
   int32_t nul = FindNul(header, Rte_Hdr_Type_Name);
   if (nul == 0) {
-    Show_Message(NameDelimiterMissing);
+    Show_Message(kNameDelimiterMissing);
     return std::nullopt;
   }
   return header.substr(0, static_cast<std::size_t>(Rte_Hdr_Type_Name) - 1) + text + '\0' +
@@ -38,7 +38,7 @@ std::optional<std::string> SpliceName(const std::string& header, const std::stri
 }
 
 // Whether a header converted so far in this call carries number.
-bool NumberTaken(int number) {
+bool numberTaken(int number) {
   for (const RouteRow& row : WorkArray2.Rows) {
     auto byte = FieldBytes(row[0], Rte_Hdr_Type_Number, 1);
     if (!row[0].empty() && byte && static_cast<unsigned char>((*byte)[0]) == number) return true;
@@ -47,31 +47,31 @@ bool NumberTaken(int number) {
 }
 
 // The name's own number when it is one of 1 to 3 digits worth 1 to 255.
-std::optional<int> NameAsNumber(const std::string& name) {
+std::optional<int> nameAsNumber(const std::string& name) {
   if (name.empty() || name.size() > 3) return std::nullopt;
   int value = 0;
   for (char c : name) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
   }
-  if (value < 1 || value > MaxRouteNumber) return std::nullopt;
+  if (value < 1 || value > kMaxRouteNumber) return std::nullopt;
   return value;
 }
 
 // A route number for a named route: its own when free, else the lowest free.
-std::optional<int> ChooseNumber(const std::string& name) {
-  auto own = NameAsNumber(name);
-  if (own && !NumberTaken(*own)) return own;
-  for (int number = 1; number <= MaxRouteNumber; ++number)
-    if (!NumberTaken(number)) return number;
+std::optional<int> chooseNumber(const std::string& name) {
+  auto own = nameAsNumber(name);
+  if (own && !numberTaken(*own)) return own;
+  for (int number = 1; number <= kMaxRouteNumber; ++number)
+    if (!numberTaken(number)) return number;
   Show_Message(
       "An error occurred while converting a route header record.  Not enough route names are "
       "available.");
   return std::nullopt;
 }
 
-bool ConvertHeader(const std::string& source) {
-  SelectRouteLayout(RouteRecordTypeTo, RouteRecordTypeFrom);
+bool convertHeader(const std::string& source) {
+  selectRouteLayout(RouteRecordTypeTo, RouteRecordTypeFrom);
   int number = 0;
   std::string name;
   if (Rte_Hdr_Type_Number >= 1) {
@@ -80,14 +80,14 @@ bool ConvertHeader(const std::string& source) {
   } else {
     int32_t nul = FindNul(source, Rte_Hdr_Type_Name);
     if (nul == 0 || nul == Rte_Hdr_Type_Name) {
-      Show_Message(NameDelimiterMissing);
+      Show_Message(kNameDelimiterMissing);
       return false;
     }
     name = source.substr(static_cast<std::size_t>(Rte_Hdr_Type_Name) - 1,
                          static_cast<std::size_t>(nul - Rte_Hdr_Type_Name));
   }
 
-  SelectRouteLayout(RouteRecordTypeFrom, RouteRecordTypeTo);
+  selectRouteLayout(RouteRecordTypeFrom, RouteRecordTypeTo);
   if (RouteRecordTypeFrom == RouteRecordTypeTo) {
     // The receiver's own header type: the header goes as it stands, its
     // comment included.
@@ -98,13 +98,13 @@ bool ConvertHeader(const std::string& source) {
   const bool numbered = Rte_Hdr_Type_Number >= 1;
   if (number == 0 && name.empty()) return true;  // route 0 keeps the default header
   if (number == 0 && !numbered) {
-    auto header = SpliceName(WorkArray2.Rows.back()[0], name);
+    auto header = spliceName(WorkArray2.Rows.back()[0], name);
     if (!header) return false;
     WorkArray2.Rows.back()[0] = *header;
     return true;
   }
   if (number == 0) {
-    auto chosen = ChooseNumber(name);
+    auto chosen = chooseNumber(name);
     if (!chosen) return false;
     number = *chosen;
   }
@@ -113,14 +113,14 @@ bool ConvertHeader(const std::string& source) {
     PutFieldBytes(header, Rte_Hdr_Type_Number, std::string(1, static_cast<char>(number)));
     return true;
   }
-  auto named = SpliceName(header, std::to_string(number));
+  auto named = spliceName(header, std::to_string(number));
   if (!named) return false;
   header = *named;
   return true;
 }
 
 // The record of WorkArray1 named name, in WaypointRecord; false after a failure.
-bool FindConvertedWaypoint(const std::string& name) {
+bool findConvertedWaypoint(const std::string& name) {
   WaypointRecord.clear();
   for (const std::string& record : WorkArray1) {
     WaypointRecord = record;
@@ -135,7 +135,7 @@ bool FindConvertedWaypoint(const std::string& name) {
 
 // documentLink: the document's link after this waypoint, when the receiver
 // takes the same route protocol; a default link is made otherwise.
-bool ConvertWaypoint(const std::string& source, bool linkFollows, const std::string* documentLink) {
+bool convertWaypoint(const std::string& source, bool linkFollows, const std::string* documentLink) {
   SelectWaypointLayout(WaypointRecordTypeTo, WaypointRecordTypeFrom);
   std::string name = Get_Waypoint_Name(source);
   SelectWaypointLayout(WaypointRecordTypeFrom, WaypointRecordTypeTo);
@@ -143,7 +143,7 @@ bool ConvertWaypoint(const std::string& source, bool linkFollows, const std::str
   // WorkArray1 holds the waypoints under the names the waypoint conversion
   // gave them, or unchanged where their type is the receiver's.
   if (WaypointRecordTypeFrom != WaypointRecordTypeTo) name = ConvertedWaypointName(name);
-  if (!FindConvertedWaypoint(name)) return false;
+  if (!findConvertedWaypoint(name)) return false;
   WorkArray2.AppendRow("", WaypointRecord);
   if (!linkFollows) return true;
   if (documentLink) {
@@ -178,7 +178,7 @@ bool Convert_Routes(int32_t row) {
     const RouteRow& current = RouteArray.Rows[r];
     if (!current[0].empty()) {
       linkCounter = 0;
-      if (!ConvertHeader(current[0])) return true;
+      if (!convertHeader(current[0])) return true;
       continue;
     }
     ++linkCounter;
@@ -190,7 +190,7 @@ bool Convert_Routes(int32_t row) {
         linkFollows && RouteArrayTransferProtocol == "A201" && RouteArray.Rows[r + 1][0].empty()
             ? &RouteArray.Rows[r + 1][1]
             : nullptr;
-    if (!ConvertWaypoint(current[1], linkFollows, documentLink)) return true;
+    if (!convertWaypoint(current[1], linkFollows, documentLink)) return true;
   }
   return false;
 }

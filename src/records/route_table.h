@@ -14,7 +14,7 @@ using RouteRow = std::array<std::string, 2>;
 struct RouteTable {
   std::vector<RouteRow> Rows;
 
-  static constexpr int32_t ColumnCount = 2;
+  static constexpr int32_t kColumnCount = 2;
   int32_t RowCount() const { return static_cast<int32_t>(Rows.size()); }
   bool Empty() const { return Rows.empty(); }
   // No rows; the two columns remain.

@@ -13,7 +13,7 @@ namespace {
 
 // Searched from the top: the first class the error is an instance of names it.
 template <typename T>
-bool Is(const std::exception& error) {
+bool isA(const std::exception& error) {
   return dynamic_cast<const T*>(&error) != nullptr;
 }
 
@@ -23,12 +23,12 @@ struct NameRow {
 };
 
 const NameRow kExceptionNameTable[] = {
-    {Is<std::bad_cast>, "Illegal cast"},
-    {Is<KeyNotFoundException>, "Key not found"},
-    {Is<NilObjectException>, "Nil object"},
-    {Is<OutOfBoundsException>, "Out of bounds"},
-    {Is<std::out_of_range>, "Out of bounds"},
-    {Is<std::bad_alloc>, "Out of memory"},
+    {isA<std::bad_cast>, "Illegal cast"},
+    {isA<KeyNotFoundException>, "Key not found"},
+    {isA<NilObjectException>, "Nil object"},
+    {isA<OutOfBoundsException>, "Out of bounds"},
+    {isA<std::out_of_range>, "Out of bounds"},
+    {isA<std::bad_alloc>, "Out of memory"},
 };
 
 }  // namespace

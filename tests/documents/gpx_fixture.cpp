@@ -191,10 +191,10 @@ std::string GpxTest::Record(const Wpt& w) {
   }
   EXPECT_TRUE(PutFieldBytes(r, Wpt_Type_Position, semicircleBytes(w.Lat) + semicircleBytes(w.Lon)));
   if (Wpt_Type_Elevation) {
-    EXPECT_TRUE(PutFieldBytes(r, Wpt_Type_Elevation, F32(w.Ele.value_or(NoValueMarker))));
+    EXPECT_TRUE(PutFieldBytes(r, Wpt_Type_Elevation, F32(w.Ele.value_or(kNoValueMarker))));
   }
   if (Wpt_Type_Depth) {
-    EXPECT_TRUE(PutFieldBytes(r, Wpt_Type_Depth, F32(w.Depth.value_or(NoValueMarker))));
+    EXPECT_TRUE(PutFieldBytes(r, Wpt_Type_Depth, F32(w.Depth.value_or(kNoValueMarker))));
   }
   return r;
 }

@@ -2,8 +2,8 @@
 # The user manual typeset by the build: a valid PDF beside the executable that
 # holds every heading of its text, whose text layer holds plain letters (no
 # ligatures) so that the program's messages quoted in it can be copied and
-# searched for as the program shows them, and `cmake --install` puts it beside
-# the installed executable.
+# searched for as the program shows them, with code unbroken inside its words,
+# and `cmake --install` puts it beside the installed executable.
 # Usage: user_manual.sh PATH_TO_VESK MANUAL_SOURCE BUILD_DIR
 set -euo pipefail
 vesk=$(realpath "$1")
@@ -34,6 +34,17 @@ missing=0
 while IFS= read -r heading; do
   grep -qxF "$heading" "$work/text" || { echo "heading missing from the PDF: $heading"; missing=1; }
 done < <(sed -n 's/^#\{1,6\} \(.*\)$/\1/p' "$source")
+((missing == 0)) || exit 1
+# Code is not broken inside a word (a path at a "/"): each code span of the
+# text that holds no blank stands on one line of the PDF. The word joiners
+# that keep it whole stay out of the text layer, so copied code reads as written.
+while IFS= read -r code; do
+  grep -qF -- "$code" "$work/text" || { echo "code broken across lines in the PDF: $code"; missing=1; }
+done < <(grep -o '`[^` ]*`' "$source" | tr -d '`' | sort -u)
+if grep -n -m 3 $'\u2060' "$work/layer"; then
+  echo "the manual's text layer holds word joiners"
+  missing=1
+fi
 ((missing == 0)) || exit 1
 # Messages quoted in the manual read as the program says them: each is in the
 # program, and in the manual's text with its line breaks and runs of blanks

@@ -54,7 +54,7 @@ void CheckConvertedWaypoints(int32_t index) {
   const std::size_t defaultLength = TemplateTable->Value(WaypointRecordTypeTo).size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& converted = WorkArray1[i];
-    Check(converted.size() <= MaxRecordLength, "a converted record fits in a packet");
+    Check(converted.size() <= kMaxRecordLength, "a converted record fits in a packet");
     if (fixedTarget) Check(converted.size() == defaultLength, "a fixed record keeps its length");
   }
   std::vector<std::string> names;
@@ -90,7 +90,7 @@ void CheckConvertedRoutes(int32_t row) {
       ++converted;
       Check(out[1].empty(), "a header row holds one header");
       if (RouteRecordTypeFrom != RouteRecordTypeTo)
-        Check(out[0].size() <= MaxRecordLength, "a made header fits in a packet");
+        Check(out[0].size() <= kMaxRecordLength, "a made header fits in a packet");
       continue;
     }
     bool known = link && out[1] == *link;
@@ -112,10 +112,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
-  const std::string fromWaypoint(WaypointRecordTypeCodes[in.Byte() % WaypointRecordTypeCodes.size()]);
-  const std::string toWaypoint(WaypointRecordTypeCodes[in.Byte() % WaypointRecordTypeCodes.size()]);
-  const std::string fromRoute(RouteHeaderRecordTypeCodes[in.Byte() % 3]);
-  const std::string toRoute(RouteHeaderRecordTypeCodes[in.Byte() % 3]);
+  const std::string fromWaypoint(kWaypointRecordTypeCodes[in.Byte() % kWaypointRecordTypeCodes.size()]);
+  const std::string toWaypoint(kWaypointRecordTypeCodes[in.Byte() % kWaypointRecordTypeCodes.size()]);
+  const std::string fromRoute(kRouteHeaderRecordTypeCodes[in.Byte() % 3]);
+  const std::string toRoute(kRouteHeaderRecordTypeCodes[in.Byte() % 3]);
   const uint8_t flags = in.Byte();
   const uint8_t extra = in.Byte();
   const uint8_t waypointChoice = in.Byte();
@@ -136,12 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The receiver's protocols, its layouts selected as a transfer selects them.
   // Every record type code starts false, as in a table just built, which
   // start-up made once.
-  for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
-  for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+  for (auto code : kWaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+  for (auto code : kRouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
   ProtocolTable->SetValue("D210", false);
   ProtocolTable->SetValue(toWaypoint, true);
   ProtocolTable->SetValue(toRoute, true);
-  if (extra) ProtocolTable->SetValue(std::string(WaypointRecordTypeCodes[(extra - 1) % 16]), true);
+  if (extra) ProtocolTable->SetValue(std::string(kWaypointRecordTypeCodes[(extra - 1) % 16]), true);
   if (flags & 16) ProtocolTable->SetValue("D210", true);
   RouteLinkRecordType.clear();
   Set_Waypoint_Record_Type();

@@ -18,8 +18,8 @@ using namespace vesk;
 using fuzz::Check;
 
 void Select(std::string_view waypointCode, std::string_view routeCode) {
-  for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), code == waypointCode);
-  for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), code == routeCode);
+  for (auto code : kWaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), code == waypointCode);
+  for (auto code : kRouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), code == routeCode);
   Set_Waypoint_Record_Type();
   Set_Route_Record_Type();
 }
@@ -36,7 +36,7 @@ auto Once(F read) {
 bool NoTrailingWhiteSpace(const std::string& text) { return text == RightTrim(text); }
 
 void CheckNumber(float value) {
-  Check(value == NoValueMarker || (std::isfinite(value) && std::fabs(value) < 100000.0f),
+  Check(value == kNoValueMarker || (std::isfinite(value) && std::fabs(value) < 100000.0f),
         "an elevation or depth is the marker or a plausible number");
 }
 
@@ -181,8 +181,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
-  const auto waypointCode = WaypointRecordTypeCodes[in.Byte() % WaypointRecordTypeCodes.size()];
-  const auto routeCode = RouteHeaderRecordTypeCodes[in.Byte() % RouteHeaderRecordTypeCodes.size()];
+  const auto waypointCode = kWaypointRecordTypeCodes[in.Byte() % kWaypointRecordTypeCodes.size()];
+  const auto routeCode = kRouteHeaderRecordTypeCodes[in.Byte() % kRouteHeaderRecordTypeCodes.size()];
   const std::string name = in.Counted();
   const std::string header = in.Counted();
   const std::string record = in.Rest();

@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)started;
   fuzz::Input in(data, size);
-  const std::string waypointType(WaypointRecordTypeCodes[in.Byte() % WaypointRecordTypeCodes.size()]);
-  const std::string routeType(RouteHeaderRecordTypeCodes[in.Byte() % RouteHeaderRecordTypeCodes.size()]);
+  const std::string waypointType(kWaypointRecordTypeCodes[in.Byte() % kWaypointRecordTypeCodes.size()]);
+  const std::string routeType(kRouteHeaderRecordTypeCodes[in.Byte() % kRouteHeaderRecordTypeCodes.size()]);
   const bool links = in.Byte() & 1;
   const uint8_t choice = in.Byte();
   const int32_t first = (choice & 0x80) ? -1 : choice;
@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string selected;
   if (selected != waypointType + routeType) {
     selected = waypointType + routeType;
-    for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
-    for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+    for (auto code : kWaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+    for (auto code : kRouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
     ProtocolTable->SetValue(waypointType, true);
     ProtocolTable->SetValue(routeType, true);
     Set_Waypoint_Record_Type();

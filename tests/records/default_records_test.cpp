@@ -59,15 +59,15 @@ TEST_F(RecordTest, DefaultRecordsByteForByte) {
 }
 
 TEST_F(RecordTest, DefaultRecordsReadBackEmpty) {
-  for (auto code : WaypointRecordTypeCodes) {
+  for (auto code : kWaypointRecordTypeCodes) {
     SelectWaypointType(std::string(code));
     const std::string record = TemplateTable->Value(std::string(code));
     EXPECT_EQ(Get_Waypoint_Name(record), "") << code;
     EXPECT_EQ(Get_Waypoint_Comment(record), "") << code;
     const bool floatElevation = code == "D108" || code == "D109" || code == "D110";
     const bool intElevation = code >= "D150";
-    EXPECT_EQ(Get_Waypoint_Elevation(record), intElevation ? 0.0f : NoValueMarker) << code;
-    EXPECT_EQ(Get_Waypoint_Depth(record), NoValueMarker) << code;
+    EXPECT_EQ(Get_Waypoint_Elevation(record), intElevation ? 0.0f : kNoValueMarker) << code;
+    EXPECT_EQ(Get_Waypoint_Depth(record), kNoValueMarker) << code;
     EXPECT_EQ(Wpt_Type_Elevation_Flag, floatElevation) << code;
   }
   EXPECT_TRUE(presenter.Texts().empty());

@@ -156,28 +156,28 @@ TEST_F(RecordTest, ElevationAndDepth) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
       {"D108", d108(F32(1234.5f), F32(-3.25f)), 1234.5f, -3.25f},
-      {"D108", d108(F32(100000.0f), F32(-100000.0f)), NoValueMarker, NoValueMarker},
+      {"D108", d108(F32(100000.0f), F32(-100000.0f)), kNoValueMarker, kNoValueMarker},
       {"D108", d108(F32(justBelow), F32(-justBelow)), justBelow, -justBelow},
-      {"D108", d108(F32(inf), F32(nan)), NoValueMarker, NoValueMarker},
-      {"D109", Template("D109"), NoValueMarker, NoValueMarker},
-      {"D151", d151, -1.0f, NoValueMarker},
+      {"D108", d108(F32(inf), F32(nan)), kNoValueMarker, kNoValueMarker},
+      {"D109", Template("D109"), kNoValueMarker, kNoValueMarker},
+      {"D151", d151, -1.0f, kNoValueMarker},
       {"D150", Template("D150").substr(0, 17) + I16(-12) + Template("D150").substr(19), -12.0f,
-       NoValueMarker},
-      {"D100", Template("D100"), NoValueMarker, NoValueMarker},
+       kNoValueMarker},
+      {"D100", Template("D100"), kNoValueMarker, kNoValueMarker},
   };
   for (const Case& c : cases) {
     SelectWaypointType(c.type);
     EXPECT_EQ(Get_Waypoint_Elevation(c.record), c.elevation) << c.type;
     EXPECT_EQ(Get_Waypoint_Depth(c.record), c.depth) << c.type;
   }
-  EXPECT_EQ(F32(NoValueMarker), Bytes("51 59 04 69"));
+  EXPECT_EQ(F32(kNoValueMarker), Bytes("51 59 04 69"));
 }
 
 // Records reach the readers from the receiver and from document files with any
 // length and content. Short records lack fields: a field not held in full
 // reads as absent; a text field reads the bytes that are there.
 TEST_F(RecordTest, ShortRecordsReadAsAbsent) {
-  for (auto code : WaypointRecordTypeCodes) {
+  for (auto code : kWaypointRecordTypeCodes) {
     SelectWaypointType(std::string(code));
     const std::string full = Template(std::string(code));
     for (std::size_t length = 0; length <= full.size(); ++length) {
@@ -189,9 +189,9 @@ TEST_F(RecordTest, ShortRecordsReadAsAbsent) {
       const std::size_t elevationEnd =
           static_cast<std::size_t>(Wpt_Type_Elevation) + (Wpt_Type_Elevation_Flag ? 3 : 1);
       const bool intElevation = Wpt_Type_Elevation != 0 && !Wpt_Type_Elevation_Flag;
-      EXPECT_EQ(Get_Waypoint_Elevation(record), intElevation && elevationEnd <= length ? 0.0f : NoValueMarker)
+      EXPECT_EQ(Get_Waypoint_Elevation(record), intElevation && elevationEnd <= length ? 0.0f : kNoValueMarker)
           << code << " " << length;
-      EXPECT_EQ(Get_Waypoint_Depth(record), NoValueMarker) << code << " " << length;
+      EXPECT_EQ(Get_Waypoint_Depth(record), kNoValueMarker) << code << " " << length;
       if (!Wpt_Type_Name_Flag) {
         std::string name = Put_Waypoint_Name(record, "AB");
         EXPECT_EQ(name.empty(), length < 6) << code << " " << length;
@@ -200,7 +200,7 @@ TEST_F(RecordTest, ShortRecordsReadAsAbsent) {
   }
   // One byte short of each 16-bit elevation keeps the marker, not a half value.
   SelectWaypointType("D151");
-  EXPECT_EQ(Get_Waypoint_Elevation(Template("D151").substr(0, 119)), NoValueMarker);
+  EXPECT_EQ(Get_Waypoint_Elevation(Template("D151").substr(0, 119)), kNoValueMarker);
   EXPECT_EQ(Get_Waypoint_Elevation(Template("D151").substr(0, 120)), 0.0f);
   SelectWaypointType("D100");
   EXPECT_EQ(Get_Waypoint_Name("AB"), "AB");
@@ -239,24 +239,24 @@ TEST_F(RecordTest, HostileRecordsNeverReadOutside) {
   for (const std::string& record : hostile) {
     EXPECT_EQ(Get_Waypoint_Name(record), "");
     EXPECT_EQ(Get_Waypoint_Comment(record), "");
-    EXPECT_EQ(Get_Waypoint_Elevation(record), NoValueMarker);
-    EXPECT_EQ(Get_Waypoint_Depth(record), NoValueMarker);
+    EXPECT_EQ(Get_Waypoint_Elevation(record), kNoValueMarker);
+    EXPECT_EQ(Get_Waypoint_Depth(record), kNoValueMarker);
     EXPECT_EQ(Get_Route_Name(record), "");
     EXPECT_EQ(Get_Route_Comment(record), "");
   }
   EXPECT_TRUE(presenter.Texts().empty());
-  for (auto code : WaypointRecordTypeCodes) {
+  for (auto code : kWaypointRecordTypeCodes) {
     SelectWaypointType(std::string(code));
     for (const std::string& record : hostile) {
       Get_Waypoint_Name(record);
       Get_Waypoint_Comment(record);
       Put_Waypoint_Name(record, "NAME");
       float elevation = Get_Waypoint_Elevation(record);
-      EXPECT_TRUE(elevation == NoValueMarker || std::fabs(elevation) < 100000.0f);
+      EXPECT_TRUE(elevation == kNoValueMarker || std::fabs(elevation) < 100000.0f);
       Get_Waypoint_Depth(record);
     }
   }
-  for (auto code : RouteHeaderRecordTypeCodes) {
+  for (auto code : kRouteHeaderRecordTypeCodes) {
     SelectRouteType(std::string(code));
     for (const std::string& record : hostile) {
       Get_Route_Name(record);
@@ -267,7 +267,7 @@ TEST_F(RecordTest, HostileRecordsNeverReadOutside) {
   SelectWaypointType("D110");
   presenter.Messages.clear();
   EXPECT_EQ(Get_Waypoint_Name(std::string(255, '\xFF')), "");
-  EXPECT_EQ(Get_Waypoint_Elevation(std::string(255, '\xFF')), NoValueMarker);
+  EXPECT_EQ(Get_Waypoint_Elevation(std::string(255, '\xFF')), kNoValueMarker);
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{NameMissing});
   SelectRouteType("D202");
   presenter.Messages.clear();

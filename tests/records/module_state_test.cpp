@@ -14,7 +14,7 @@ void ExpectStateBeforeAnythingRuns() {
   EXPECT_TRUE(WorkArray1.empty());
   EXPECT_EQ(RouteArray.RowCount(), 0);
   EXPECT_EQ(WorkArray2.RowCount(), 0);
-  EXPECT_EQ(RouteTable::ColumnCount, 2);
+  EXPECT_EQ(RouteTable::kColumnCount, 2);
   EXPECT_TRUE(RecentFileArray.empty());
   EXPECT_TRUE(TraceArray.empty());
   EXPECT_EQ(WaypointCount, 0);

@@ -90,9 +90,9 @@ TEST_F(RecordTest, WaypointTypeFactsMatchTheRecordFormats) {
       {"D151", SymbolKind::None, 2},   {"D152", SymbolKind::None, 4},   {"D154", SymbolKind::Code2, 4},
       {"D155", SymbolKind::Code2, 4},
   };
-  ASSERT_EQ(std::size(expected), WaypointTypes.size());
-  for (std::size_t t = 0; t < WaypointTypes.size(); ++t) {
-    const WaypointTypeFacts& type = WaypointTypes[t];
+  ASSERT_EQ(std::size(expected), kWaypointTypes.size());
+  for (std::size_t t = 0; t < kWaypointTypes.size(); ++t) {
+    const WaypointTypeFacts& type = kWaypointTypes[t];
     const auto& e = expected[t];
     SCOPED_TRACE(e.code);
     EXPECT_EQ(type.Code(), e.code);

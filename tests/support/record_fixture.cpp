@@ -27,21 +27,21 @@ std::string Nul(const std::string& text) { return text + std::string(1, '\0'); }
 void MakeProtocolTable(std::initializer_list<std::string> trueCodes) {
   ProtocolTable = std::make_unique<ProtocolDictionary>();
   for (const char* code : {"A200", "A201", "D120"}) ProtocolTable->SetValue(code, false);
-  for (auto code : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
-  for (auto code : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
-  ProtocolTable->SetValue(std::string(RouteLinkRecordTypeCode), false);
+  for (auto code : kWaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+  for (auto code : kRouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(code), false);
+  ProtocolTable->SetValue(std::string(kRouteLinkRecordTypeCode), false);
   for (const std::string& code : trueCodes) ProtocolTable->SetValue(code, true);
 }
 
 void SelectWaypointType(const std::string& code) {
-  for (auto c : WaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(c), false);
+  for (auto c : kWaypointRecordTypeCodes) ProtocolTable->SetValue(std::string(c), false);
   ProtocolTable->SetValue(code, true);
   Set_Waypoint_Record_Type();
   Initialize_Class_Tables();
 }
 
 void SelectRouteType(const std::string& code) {
-  for (auto c : RouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(c), false);
+  for (auto c : kRouteHeaderRecordTypeCodes) ProtocolTable->SetValue(std::string(c), false);
   ProtocolTable->SetValue(code, true);
   Set_Route_Record_Type();
 }
