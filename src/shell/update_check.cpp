@@ -9,10 +9,10 @@
 
 namespace vesk {
 
-const char* const UpdateServer = "http://updates.vesk.invalid";
-const char* const UpdateVersionPath = "/vesk/version.txt";
+const char* const kUpdateServer = "http://updates.vesk.invalid";
+const char* const kUpdateVersionPath = "/vesk/version.txt";
 // Vesk reaches Linux as its source, built and installed as its README says.
-const char* const UpdateDownloadPath = "/vesk/download/vesk.tar.gz";
+const char* const kUpdateDownloadPath = "/vesk/download/vesk.tar.gz";
 
 namespace {
 
@@ -25,7 +25,7 @@ std::optional<std::string>& testServer() {
   return server;
 }
 
-std::string server() { return testServer() ? *testServer() : std::string(UpdateServer); }
+std::string server() { return testServer() ? *testServer() : std::string(kUpdateServer); }
 
 // The number at the start of the text: digits, then a full stop and more
 // digits; 0 when it starts with neither. Independent of the C locale.
@@ -60,7 +60,7 @@ void offerDownload() {
                        "After the download ends, unpack the vesk.tar.gz file and install Vesk as its README "
                        "describes.";
   if (dialog.ShowModal() == DialogAnswer::Action)
-    OpenWithDesktop(server() + UpdateDownloadPath, "Open it in a web browser.");
+    OpenWithDesktop(server() + kUpdateDownloadPath, "Open it in a web browser.");
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ double Own_Version_Number() {
 
 bool HelpCheckforUpdate_Action() {
   SetApplicationCursor(MouseCursor::Wait);
-  const std::string url = server() + UpdateVersionPath;
+  const std::string url = server() + kUpdateVersionPath;
   bool repeated = false;
   std::string reply;
   bool good = false;

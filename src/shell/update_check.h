@@ -7,10 +7,10 @@
 namespace vesk {
 
 // The update server, plain HTTP, without a trailing "/".
-extern const char* const UpdateServer;
+extern const char* const kUpdateServer;
 // The version file and the download, on the update server.
-extern const char* const UpdateVersionPath;
-extern const char* const UpdateDownloadPath;
+extern const char* const kUpdateVersionPath;
+extern const char* const kUpdateDownloadPath;
 
 // The menu handler of HelpCheckforUpdate; true on every path.
 bool HelpCheckforUpdate_Action();
