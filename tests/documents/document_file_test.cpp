@@ -320,7 +320,8 @@ TEST_F(DocumentFileTest, FilesThatCannotBeOpenedLeaveTheNewEmptyDocumentAtOnce) 
     StaleDocument();
     presenter.Messages.clear();
     EXPECT_TRUE(Open_File(PathOf(name)));
-    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Vesk is unable to open the file " + std::string(name) + "."});
+    EXPECT_EQ(presenter.Texts(),
+              std::vector<std::string>{"Vesk is unable to open the file " + std::string(name) + "."});
     ExpectNewEmptyDocument();
   }
   EXPECT_FALSE(fifo.Released()) << "the open waited on the FIFO";
