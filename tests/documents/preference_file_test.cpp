@@ -388,6 +388,20 @@ TEST_F(PreferenceFileTest, WhatIsNoPreferenceFileIsRefusedAtOnceAndKeptAside) {
     EXPECT_TRUE(fs::is_fifo(copy));
     EXPECT_TRUE(fs::is_regular_file(File()));
   }
+  {
+    // A folder cannot be kept aside: it stays, and the write is refused.
+    SCOPED_TRACE("folder");
+    presenter.Messages.clear();
+    fs::remove(File());
+    fs::create_directory(File());
+    Get_Preferences();
+    Save_Preferences();
+    EXPECT_EQ(presenter.Texts(),
+              (std::vector<std::string>{kReadError, "An error occurred while writing com.quarlit.Vesk.plist."}));
+    EXPECT_TRUE(fs::is_directory(File()));
+    EXPECT_TRUE(fs::is_fifo(copy));
+    fs::remove(File());
+  }
   const std::pair<const char*, std::string> files[] = {{"nested 20,000 deep", nested},
                                                        {"larger than any preference file", large}};
   for (const auto& [what, content] : files) {
