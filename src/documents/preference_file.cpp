@@ -69,7 +69,9 @@ PreferenceReading readPreferenceFile(const fs::path& file, bool textForm, Prefer
 // beside the file that replaces it, so that nothing the user wrote into it is
 // lost. False when no copy could be made: the file must then stay.
 bool keepUnreadable(const fs::path& file) {
-  if (presence(file) != Presence::Present) return true;
+  std::error_code ec;
+  // Nothing there, or a link to nothing: nothing to keep.
+  if (fs::status(file, ec).type() == fs::file_type::not_found) return true;
   PreferenceValues scratch = PreferenceValues::Current();
   if (readPreferenceFile(file, false, scratch) != PreferenceReading::Failed) return true;
   const fs::path copy = file.parent_path() / kUnreadablePreferenceFileName;
@@ -77,7 +79,6 @@ bool keepUnreadable(const fs::path& file) {
   // it (a FIFO or a huge file included); it replaces the older copy in one step.
   const fs::path linked = file.parent_path() / ("." + std::string(kUnreadablePreferenceFileName) + "." +
                                                 std::to_string(::getpid()));
-  std::error_code ec;
   fs::remove(linked, ec);
   if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     fs::rename(linked, copy, ec);

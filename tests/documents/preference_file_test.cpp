@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -402,6 +404,18 @@ TEST_F(PreferenceFileTest, WhatIsNoPreferenceFileIsRefusedAtOnceAndKeptAside) {
     EXPECT_TRUE(fs::is_fifo(copy));
     fs::remove(File());
   }
+  {
+    // A link to nothing holds nothing to keep: the new file is written.
+    SCOPED_TRACE("link to nothing");
+    presenter.Messages.clear();
+    fs::create_symlink(folder.Root() + "/nothing", File());
+    Get_Preferences();
+    Save_Preferences();
+    Get_Preferences();
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+    EXPECT_TRUE(fs::is_fifo(copy));
+    fs::remove(File());
+  }
   const std::pair<const char*, std::string> files[] = {{"nested 20,000 deep", nested},
                                                        {"larger than any preference file", large}};
   for (const auto& [what, content] : files) {
@@ -424,6 +438,29 @@ TEST_F(PreferenceFileTest, WhatIsNoPreferenceFileIsRefusedAtOnceAndKeptAside) {
   PreferenceValues values = defaults;
   EXPECT_EQ(ReadPreferenceList(in, values), PreferenceReading::Failed);
   EXPECT_LT(in.pos(), in.size() / 10);
+}
+
+// A preference file linked from elsewhere (a folder of dotfiles on another
+// file system) gets no second name beside it: its bytes are copied.
+TEST_F(PreferenceFileTest, ADamagedFileLinkedFromAnotherFileSystemIsCopied) {
+  QTemporaryDir elsewhere(QStringLiteral("/dev/shm/vesk-XXXXXX"));
+  struct stat here {}, there {};
+  fs::create_directories(folder.Folder());
+  if (!elsewhere.isValid() || ::stat(folder.Folder().c_str(), &here) != 0 ||
+      ::stat(elsewhere.path().toUtf8().constData(), &there) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  const std::string target = elsewhere.path().toStdString() + "/vesk.plist";
+  const std::string damaged = PropertyList("<key>Units</key><string>Statute</string>") + "</plist";
+  WriteBytes(target, damaged);
+  fs::create_symlink(target, File());
+  Get_Preferences();
+  EXPECT_EQ(PreferenceUnits, "Statute");
+  Save_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_EQ(ReadBytes(folder.File(kUnreadablePreferenceFileName)), damaged);
+  Get_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_EQ(PreferenceUnits, "Statute");
 }
 
 TEST_F(PreferenceFileTest, TheRecentFileArrayIsTakenWholeOrNotAtAll) {
