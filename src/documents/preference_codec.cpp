@@ -38,8 +38,9 @@ class ListWalk {
   // The name of the element that Start gave.
   QStringView Name() const { return xml_.qualifiedName(); }
 
-  // The text of the element that Start gave, up to its end; none when it is
-  // blanks alone or holds an element. Fault: the file ended or broke first.
+  // The text of the element that Start gave, up to its first child element;
+  // none when that is blanks alone. The element is walked to its end. Fault:
+  // the file ended or broke first.
   struct Content {
     bool Fault = false;
     std::optional<std::string> Text;
@@ -50,6 +51,7 @@ class ListWalk {
     for (;;) {
       switch (next()) {
         case Step::Text:
+          if (element) break;
           text += xml_.text();
           held = held || !blank_;
           break;
@@ -58,7 +60,7 @@ class ListWalk {
           if (!SkipElement()) return {true, std::nullopt};
           break;
         case Step::End:
-          if (!held || element) return {};
+          if (!held) return {};
           return {false, FromScreenText(text)};
         case Step::Finished:
         case Step::Fault:

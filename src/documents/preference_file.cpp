@@ -96,7 +96,8 @@ bool keepUnreadable(const fs::path& file) {
 }
 
 // The new file is written whole beside the old one and then renamed over
-// it, so a failed write leaves the old file as it was.
+// it, so a failed write leaves the old file as it was; an old file that cannot
+// be read whole is kept first.
 bool writeFile() {
   const std::optional<std::string> folder = Preferences_Folder_Path();
   const fs::path file = folder ? toPath(*folder + kPreferenceFileName) : fs::path();
@@ -105,12 +106,9 @@ bool writeFile() {
     return false;
   }
   const QByteArray bytes = PreferenceListBytes(PreferenceValues::Current());
-  if (!keepUnreadable(file)) {
-    Show_Message(std::string("An error occurred while writing ") + kPreferenceFileName + ".");
-    return false;
-  }
   QSaveFile out(QFile::decodeName(QByteArray::fromStdString(file.string())));
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !keepUnreadable(file) ||
+      !out.commit()) {
     Show_Message(std::string("An error occurred while writing ") + kPreferenceFileName + ".");
     return false;
   }
