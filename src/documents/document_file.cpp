@@ -1,6 +1,7 @@
 #include "documents/document_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/new_file.h"
 #include "platform/popup_menu.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
 #include "records/class_tables.h"
 #include "records/module_state.h"
@@ -186,8 +188,12 @@ bool Open_File(const std::string& path) {
   FillPopupMenu(*window.PopupMenu3, {});
   window.repaint();
 
-  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  // A FIFO or a device under a document's name is not opened: reading it
+  // could wait for ever.
+  const int fd = OpenRegularFile(path);
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (!file) {
+    if (fd >= 0) ::close(fd);
     Initialize_File();
     Show_Message("Vesk is unable to open the file " + name + ".");
     return true;

@@ -1,6 +1,7 @@
 #include "documents/preference_codec.h"
 
-#include <QDomDocument>
+#include <QBuffer>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cstdio>
 #include <optional>
@@ -13,64 +14,229 @@ namespace vesk {
 
 namespace {
 
-// The text of a node's first child, when that child is text.
-std::optional<std::string> firstText(const QDomNode& node) {
-  const QDomNode child = node.firstChild();
-  if (child.isNull() || !(child.isText() || child.isCDATASection())) return std::nullopt;
-  return FromScreenText(child.nodeValue());
+// The program writes four levels (plist, dict, array, string), and other
+// property-list tools a few more under keys it passes over; a file nested
+// deeper than this is no preference file, and is refused after its first
+// bytes instead of being walked to its end.
+constexpr int kDeepestElement = 64;
+
+// The property list as the reader walks it: elements, and text that is not
+// blanks alone. Comments, processing instructions, the document type and
+// blanks between elements are passed over wherever they stand.
+class ListWalk {
+ public:
+  enum class Step { Start, End, Text, Finished, Fault };
+
+  explicit ListWalk(QIODevice& in) : xml_(&in) { xml_.setNamespaceProcessing(false); }
+
+  Step NextNode() {
+    for (;;) {
+      const Step step = next();
+      if (step != Step::Text || !blank_) return step;
+    }
+  }
+  // The name of the element that Start gave.
+  QStringView Name() const { return xml_.qualifiedName(); }
+
+  // The text of the element that Start gave, up to its first child element;
+  // none when that is blanks alone. The element is walked to its end. Fault:
+  // the file ended or broke first.
+  struct Content {
+    bool Fault = false;
+    std::optional<std::string> Text;
+  };
+  Content ElementText() {
+    QString text;
+    bool held = false, element = false;
+    for (;;) {
+      switch (next()) {
+        case Step::Text:
+          if (element) break;
+          text += xml_.text();
+          held = held || !blank_;
+          break;
+        case Step::Start:
+          element = true;
+          if (!SkipElement()) return {true, std::nullopt};
+          break;
+        case Step::End:
+          if (!held) return {};
+          return {false, FromScreenText(text)};
+        case Step::Finished:
+        case Step::Fault:
+          return {true, std::nullopt};
+      }
+    }
+  }
+
+  // Passes over the rest of the element that Start gave; false on a fault.
+  bool SkipElement() {
+    for (int open = 1; open > 0;) {
+      switch (next()) {
+        case Step::Start:
+          ++open;
+          break;
+        case Step::End:
+          --open;
+          break;
+        case Step::Finished:
+        case Step::Fault:
+          return false;
+        case Step::Text:
+          break;
+      }
+    }
+    return true;
+  }
+
+  // Whether the rest of the file is sound XML.
+  bool ReadToEnd() {
+    for (;;) {
+      const Step step = next();
+      if (step == Step::Finished) return true;
+      if (step == Step::Fault) return false;
+    }
+  }
+
+ private:
+  Step next() {
+    for (;;) {
+      switch (xml_.readNext()) {
+        case QXmlStreamReader::StartElement:
+          if (++depth_ > kDeepestElement) {
+            xml_.raiseError(QStringLiteral("nested too deeply"));
+            return Step::Fault;
+          }
+          return Step::Start;
+        case QXmlStreamReader::EndElement:
+          --depth_;
+          return Step::End;
+        case QXmlStreamReader::Characters:
+          blank_ = xml_.isWhitespace() && !xml_.isCDATA();
+          return Step::Text;
+        case QXmlStreamReader::EndDocument:
+          return Step::Finished;
+        case QXmlStreamReader::Invalid:
+          return Step::Fault;
+        default:
+          break;
+      }
+    }
+  }
+
+  QXmlStreamReader xml_;
+  int depth_ = 0;
+  bool blank_ = false;
+};
+
+// The entries of a RecentFiles array, up to its end: at the first one without
+// text none are kept. A fault keeps the entries read before it; false then.
+bool readRecentFiles(ListWalk& walk, std::vector<std::string>& recent) {
+  using Step = ListWalk::Step;
+  recent.clear();
+  bool emptied = false;
+  for (;;) {
+    const Step step = walk.NextNode();
+    if (step == Step::End) return true;
+    if (step == Step::Finished || step == Step::Fault) return false;
+    if (step == Step::Start && emptied) {
+      if (!walk.SkipElement()) return false;
+      continue;
+    }
+    std::optional<std::string> path;
+    if (step == Step::Start) {
+      ListWalk::Content entry = walk.ElementText();
+      if (entry.Fault) return false;
+      path = std::move(entry.Text);
+    }
+    if (!path) {
+      emptied = true;
+      recent.clear();
+      continue;
+    }
+    recent.push_back(std::move(*path));
+  }
 }
 
-// Entries stop at the first element without text, and then none are kept.
-void readRecentFiles(const QDomNode& array, std::vector<std::string>& recent) {
-  const QDomNodeList children = array.childNodes();
-  recent.assign(static_cast<std::size_t>(children.count()), std::string());
-  for (int i = 0; i < children.count(); ++i) {
-    std::optional<std::string> path = firstText(children.at(i));
-    if (!path) {
-      recent.clear();
-      break;
+bool isTextKey(const std::string& key) {
+  return key == "DocumentFolder" || key == "Port" || key == "PositionFormat" || key == "Units" ||
+         key == "WaitTime" || key == "Window";
+}
+
+// The pairs of the dict that Start gave. Every setting is taken as soon as it
+// is read, so a fault keeps what came before it. A refused value keeps its
+// default and the walk goes on: one bad setting costs no other.
+PreferenceReading readSettings(ListWalk& walk, PreferenceValues& values) {
+  using Step = ListWalk::Step;
+  bool refused = false;
+  for (;;) {
+    Step step = walk.NextNode();
+    if (step == Step::End) break;
+    if (step == Step::Finished || step == Step::Fault) return PreferenceReading::Failed;
+    // What stands where a key is expected and is none is passed over.
+    if (step == Step::Text) continue;
+    if (walk.Name() != QLatin1String("key")) {
+      if (!walk.SkipElement()) return PreferenceReading::Failed;
+      continue;
     }
-    recent[static_cast<std::size_t>(i)] = std::move(*path);
+    const ListWalk::Content key = walk.ElementText();
+    if (!key.Text) return PreferenceReading::Failed;
+
+    // The value is what follows the key, an element or stray text.
+    step = walk.NextNode();
+    if (step == Step::Finished || step == Step::Fault) return PreferenceReading::Failed;
+    const bool dictEnds = step == Step::End;
+    std::string text;
+    if (isTextKey(*key.Text)) {
+      if (step != Step::Start) return PreferenceReading::Failed;
+      ListWalk::Content value = walk.ElementText();
+      if (!value.Text) return PreferenceReading::Failed;
+      text = std::move(*value.Text);
+    } else if (*key.Text == "PlusMinus") {
+      if (dictEnds) return PreferenceReading::Failed;
+      text = step == Step::Start && walk.Name() == QLatin1String("true") ? "True" : "False";
+      if (step == Step::Start && !walk.SkipElement()) return PreferenceReading::Failed;
+    } else if (*key.Text == "RecentFiles") {
+      if (dictEnds) return PreferenceReading::Failed;
+      if (step == Step::Text)
+        values.RecentFiles.clear();
+      else if (!readRecentFiles(walk, values.RecentFiles))
+        return PreferenceReading::Failed;
+    } else if (step == Step::Start && !walk.SkipElement()) {
+      return PreferenceReading::Failed;
+    }
+    if (TakePreference(values, *key.Text, text)) refused = true;
+    if (dictEnds) break;
   }
+  return refused ? PreferenceReading::WriteAnew : PreferenceReading::Read;
+}
+
+PreferenceReading readList(ListWalk& walk, PreferenceValues& values) {
+  using Step = ListWalk::Step;
+  Step step = walk.NextNode();
+  if (step != Step::Start) return PreferenceReading::Failed;
+  if (walk.Name() != QLatin1String("plist")) return PreferenceReading::WriteAnew;
+  step = walk.NextNode();
+  if (step == Step::Finished || step == Step::Fault) return PreferenceReading::Failed;
+  if (step != Step::Start || walk.Name() != QLatin1String("dict")) return PreferenceReading::WriteAnew;
+  return readSettings(walk, values);
 }
 
 }  // namespace
 
+PreferenceReading ReadPreferenceList(QIODevice& in, PreferenceValues& values) {
+  ListWalk walk(in);
+  const PreferenceReading reading = readList(walk, values);
+  if (reading == PreferenceReading::Failed) return reading;
+  // What follows the settings must be sound too.
+  return walk.ReadToEnd() ? reading : PreferenceReading::Failed;
+}
+
 PreferenceReading ReadPreferenceList(const QByteArray& bytes, PreferenceValues& values) {
-  QDomDocument document;
-  if (!document.setContent(bytes)) return PreferenceReading::Failed;
-  const QDomElement root = document.documentElement();
-  if (root.tagName() != QLatin1String("plist") || root.firstChild().nodeName() != QLatin1String("dict"))
-    return PreferenceReading::WriteAnew;
-  // A refused value keeps its default and the walk goes on: one bad setting
-  // costs no other. The file is then written anew.
-  bool refused = false;
-  QDomNode node = root.firstChild().firstChild();
-  while (!node.isNull()) {
-    if (node.nodeName() != QLatin1String("key")) {
-      node = node.nextSibling();
-      continue;
-    }
-    const std::optional<std::string> key = firstText(node);
-    if (!key) return PreferenceReading::Failed;
-    const QDomNode value = node.nextSibling();
-    std::string text;
-    if (*key == "DocumentFolder" || *key == "Port" || *key == "PositionFormat" || *key == "Units" ||
-        *key == "WaitTime" || *key == "Window") {
-      std::optional<std::string> stored = value.isNull() ? std::nullopt : firstText(value);
-      if (!stored) return PreferenceReading::Failed;
-      text = std::move(*stored);
-    } else if (*key == "PlusMinus") {
-      if (value.isNull()) return PreferenceReading::Failed;
-      text = value.nodeName() == QLatin1String("true") ? "True" : "False";
-    } else if (*key == "RecentFiles") {
-      if (value.isNull()) return PreferenceReading::Failed;
-      readRecentFiles(value, values.RecentFiles);
-    }
-    if (TakePreference(values, *key, text)) refused = true;
-    node = value.isNull() ? value : value.nextSibling();
-  }
-  return refused ? PreferenceReading::WriteAnew : PreferenceReading::Read;
+  QBuffer in;
+  in.setData(bytes);
+  in.open(QIODevice::ReadOnly);
+  return ReadPreferenceList(in, values);
 }
 
 // Lines end with CR; a line is a key, a colon and the rest as its value.
@@ -166,8 +332,9 @@ QByteArray PreferenceListBytes(const PreferenceValues& values) {
   w.setAutoFormatting(true);
   w.setAutoFormattingIndent(-1);
   w.writeStartDocument();
-  w.writeDTD(QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+  w.writeDTD(
+      QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
   w.writeStartElement(QStringLiteral("plist"));
   w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
   w.writeStartElement(QStringLiteral("dict"));

@@ -1,17 +1,22 @@
 #include "documents/preference_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "documents/preference_codec.h"
 #include "documents/preference_defaults.h"
 #include "documents/preference_state.h"
 #include "documents/recent_files.h"
+#include "platform/regular_file.h"
 #include "records/show_message.h"
 
 namespace vesk {
@@ -39,16 +44,60 @@ Presence presence(const fs::path& file) {
 fs::path toPath(const std::string& bytes) { return fs::path(bytes); }
 std::string nameOf(const fs::path& file) { return file.filename().string(); }
 
-std::optional<QByteArray> readWhole(const fs::path& file) {
-  QFile in(QFile::decodeName(QByteArray::fromStdString(file.string())));
-  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError) return std::nullopt;
-  return bytes;
+// A FIFO or a device under the name is not opened: it could make the start
+// wait for ever.
+bool openRegular(const fs::path& file, QFile& in) {
+  const int fd = OpenRegularFile(file.string());
+  if (fd < 0) return false;
+  if (in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  return false;
+}
+
+// The settings of the file over values, as far as they could be read. A file
+// far larger than any preference file is unreadable at once.
+PreferenceReading readPreferenceFile(const fs::path& file, bool textForm, PreferenceValues& values) {
+  QFile in;
+  if (!openRegular(file, in) || in.size() > kLargestPreferenceFile) return PreferenceReading::Failed;
+  if (!textForm) return ReadPreferenceList(in, values);
+  const QByteArray bytes = in.readAll();
+  if (in.error() != QFileDevice::NoError) return PreferenceReading::Failed;
+  return ReadPreferenceText(bytes, values);
+}
+
+// A preference file that cannot be read whole is kept, the latest one alone,
+// beside the file that replaces it, so that nothing the user wrote into it is
+// lost. False when no copy could be made: the file must then stay.
+bool keepUnreadable(const fs::path& file) {
+  std::error_code ec;
+  // Nothing there, or a link to nothing: nothing to keep.
+  if (fs::status(file, ec).type() == fs::file_type::not_found) return true;
+  PreferenceValues scratch = PreferenceValues::Current();
+  if (readPreferenceFile(file, false, scratch) != PreferenceReading::Failed) return true;
+  const fs::path copy = file.parent_path() / kUnreadablePreferenceFileName;
+  // A second name for the file itself is its exact copy, made without reading
+  // it (a FIFO or a huge file included); it replaces the older copy in one step.
+  const fs::path linked = file.parent_path() / ("." + std::string(kUnreadablePreferenceFileName) + "." +
+                                                std::to_string(::getpid()));
+  fs::remove(linked, ec);
+  if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    fs::rename(linked, copy, ec);
+    if (!ec) return true;
+    fs::remove(linked, ec);
+    return false;
+  }
+  // Where the file system gives no second name, the bytes are copied.
+  QFile in;
+  if (!openRegular(file, in)) return false;
+  const QByteArray bytes = in.readAll();
+  if (in.error() != QFileDevice::NoError) return false;
+  QSaveFile out(QFile::decodeName(QByteArray::fromStdString(copy.string())));
+  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
 }
 
 // The new file is written whole beside the old one and then renamed over
-// it, so a failed write leaves the old file as it was.
+// it, so a failed write leaves the old file as it was; an old file that cannot
+// be read whole is kept first.
 bool writeFile() {
   const std::optional<std::string> folder = Preferences_Folder_Path();
   const fs::path file = folder ? toPath(*folder + kPreferenceFileName) : fs::path();
@@ -58,7 +107,8 @@ bool writeFile() {
   }
   const QByteArray bytes = PreferenceListBytes(PreferenceValues::Current());
   QSaveFile out(QFile::decodeName(QByteArray::fromStdString(file.string())));
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !keepUnreadable(file) ||
+      !out.commit()) {
     Show_Message(std::string("An error occurred while writing ") + kPreferenceFileName + ".");
     return false;
   }
@@ -76,12 +126,9 @@ void writeAnew(const fs::path& read) {
 }
 
 void readFile(const fs::path& file, bool textForm) {
-  const std::optional<QByteArray> bytes = readWhole(file);
   PreferenceValues values = PreferenceValues::Current();
-  const PreferenceReading reading = !bytes     ? PreferenceReading::Failed
-                                    : textForm ? ReadPreferenceText(*bytes, values)
-                                               : ReadPreferenceList(*bytes, values);
-  // What was taken before a failure stays taken.
+  const PreferenceReading reading = readPreferenceFile(file, textForm, values);
+  // What was taken before a fault stays taken.
   values.Apply();
   if (reading == PreferenceReading::WriteAnew) return writeAnew(file);
   Update_Recent_File_Menu();

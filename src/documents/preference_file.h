@@ -7,6 +7,9 @@
 namespace vesk {
 
 constexpr const char* kPreferenceFileName = "com.quarlit.Vesk.plist";
+// Beside it: the latest preference file that could not be read whole, kept
+// when a new one replaced it.
+constexpr const char* kUnreadablePreferenceFileName = "com.quarlit.Vesk.plist.damaged";
 
 // Once at start-up: the defaults, then every stored setting that passes its
 // test. Takes over a file of an older name or the oldest text form, and writes
@@ -14,7 +17,8 @@ constexpr const char* kPreferenceFileName = "com.quarlit.Vesk.plist";
 // own failures and always returns.
 void Get_Preferences();
 // Writes the whole file from the globals, replacing the old one only once the
-// new one is complete. Reports its own failures.
+// new one is complete, and an old one that cannot be read whole only once it
+// is kept. Reports its own failures.
 void Save_Preferences();
 
 // The Preferences folder as an absolute path ending with "/", created when

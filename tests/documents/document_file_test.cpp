@@ -8,6 +8,7 @@
 
 #include "device/protocol_table.h"
 #include "documents/document_fixture.h"
+#include "documents/fifo_guard.h"
 #include "documents/preference_state.h"
 #include "documents/record_menus.h"
 #include "shell/window1.h"
@@ -308,20 +309,22 @@ TEST_F(DocumentFileTest, DamagedAndCutFilesAreRefusedWhole) {
   }
 }
 
-TEST_F(DocumentFileTest, FilesThatCannotBeOpenedOrReadLeaveTheNewEmptyDocument) {
+// What is not a regular file is not opened at all: a FIFO would make the open
+// wait for a writer for ever.
+TEST_F(DocumentFileTest, FilesThatCannotBeOpenedLeaveTheNewEmptyDocumentAtOnce) {
   std::filesystem::create_directory(PathOf("Folder.Vesk"));
-  struct Case {
-    std::string Path, Message;
-  } cases[] = {{PathOf("Missing.Vesk"), "Vesk is unable to open the file Missing.Vesk."},
-               {PathOf("Folder.Vesk"), "An error occurred while reading Folder.Vesk."}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Path);
+  test::FifoGuard fifo(PathOf("Pipe.Vesk"));
+  ASSERT_TRUE(fifo.Made());
+  for (const char* name : {"Missing.Vesk", "Folder.Vesk", "Pipe.Vesk"}) {
+    SCOPED_TRACE(name);
     StaleDocument();
     presenter.Messages.clear();
-    EXPECT_TRUE(Open_File(c.Path));
-    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{c.Message});
+    EXPECT_TRUE(Open_File(PathOf(name)));
+    EXPECT_EQ(presenter.Texts(),
+              std::vector<std::string>{"Vesk is unable to open the file " + std::string(name) + "."});
     ExpectNewEmptyDocument();
   }
+  EXPECT_FALSE(fifo.Released()) << "the open waited on the FIFO";
 }
 
 TEST_F(DocumentFileTest, SavingUnderAnExistingNameChangesNeitherFileNorDocument) {

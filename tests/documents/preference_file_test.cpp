@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "documents/fifo_guard.h"
+#include "documents/preference_codec.h"
 #include "documents/preference_defaults.h"
 #include "documents/preference_file.h"
 #include "documents/preference_state.h"
@@ -235,29 +240,226 @@ TEST_F(PreferenceFileTest, AWrongRootIsReplacedByTheDefaultsWithoutAMessage) {
   }
 }
 
-TEST_F(PreferenceFileTest, AFileThatCannotBeReadIsReportedAndLeftForTheQuit) {
-  const std::string malformed[] = {
-      "\xEF\xBB\xBF",
-      "<plist><dict><key>Port</key><integer>3</integer>",     // not ended
-      PropertyList("<key/><integer>3</integer>"),             // a key without text
-      PropertyList("<key>Port</key><integer/>"),              // a value without text
-      PropertyList("<key>Units</key><string><b>x</b></string>"),  // a value that is no text
-      PropertyList("<key>Units</key><string>Statute</string><key>PlusMinus</key>"),  // no value
+// A file read part-way, hand-edited or cut short: every setting before the
+// fault is kept and the rest take their defaults. The file stays as it is
+// until a new preference file replaces it, which first keeps it beside, byte
+// for byte; only the latest such copy is kept.
+TEST_F(PreferenceFileTest, AFileReadPartWayKeepsWhatCameBeforeTheFaultAndItsCopy) {
+  const Preferences defaults = Defaults();
+  Chosen().Apply();
+  Save_Preferences();
+  const std::string sound = ReadBytes(File());
+  auto cutBefore = [&](std::size_t at) { return sound.substr(0, at); };
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = sound;
+    return text.replace(text.rfind(from), from.size(), to);
   };
-  for (const std::string& content : malformed) {
-    SCOPED_TRACE(content);
+  // Chosen, with the settings from the named one on at their defaults.
+  auto chosenUpTo = [&](const std::string& key) {
+    Preferences p = Chosen();
+    const std::string keys[] = {"DocumentFolder", "PlusMinus", "Port", "PositionFormat",
+                                "RecentFiles",    "Units",     "WaitTime", "Window"};
+    bool lost = false;
+    for (const std::string& k : keys) {
+      lost = lost || k == key;
+      if (!lost) continue;
+      if (k == "DocumentFolder") p.DocumentFolder = defaults.DocumentFolder;
+      if (k == "PlusMinus") p.PlusMinus = defaults.PlusMinus;
+      if (k == "Port") p.Port = defaults.Port;
+      if (k == "PositionFormat") p.PositionFormat = defaults.PositionFormat;
+      if (k == "RecentFiles") p.RecentFiles = defaults.RecentFiles;
+      if (k == "Units") p.Units = defaults.Units;
+      if (k == "WaitTime") p.WaitTime = defaults.WaitTime;
+      if (k == "Window") p.Left = defaults.Left, p.Top = defaults.Top, p.Width = defaults.Width;
+    }
+    return p;
+  };
+  auto with = [&](std::function<void(Preferences&)> change) {
+    Preferences p = defaults;
+    change(p);
+    return p;
+  };
+  std::size_t third = sound.find("<key>RecentFiles</key>");
+  for (int i = 0; i < 3; ++i) third = sound.find("<string>", third + 1);
+  Preferences twoRecent = chosenUpTo("Units");
+  twoRecent.RecentFiles.resize(2);
+  struct Case {
+    const char* what;
+    std::string content;
+    Preferences expected;
+  };
+  const Case cases[] = {
+      {"the last closing tag broken", replaced("</plist>", "</plist"), Chosen()},
+      {"the last closing tag misspelt", replaced("</plist>", "</plst>"), Chosen()},
+      {"a closing tag broken in the middle", replaced("Seconds</string>", "Seconds</strin>"),
+       chosenUpTo("PositionFormat")},
+      {"cut after the recent documents", cutBefore(sound.find("<key>Units</key>")), chosenUpTo("Units")},
+      {"cut inside the third recent document", cutBefore(third + 15), twoRecent},
+      {"not ended", "<plist><dict><key>Port</key><integer>3</integer>",
+       with([](Preferences& p) { p.Port = 3; })},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", defaults},
+      {"a key without text", PropertyList("<key>Port</key><integer>3</integer><key/><integer>4</integer>"),
+       with([](Preferences& p) { p.Port = 3; })},
+      {"a value without text",
+       PropertyList("<key>Units</key><string>Statute</string><key>Port</key><integer/>"),
+       with([](Preferences& p) { p.Units = "Statute"; })},
+      {"a value that is no text",
+       PropertyList("<key>Port</key><integer>4</integer><key>Units</key><string><b>x</b></string>"),
+       with([](Preferences& p) { p.Port = 4; })},
+      {"a key without its value",
+       PropertyList("<key>Units</key><string>Statute</string><key>PlusMinus</key>"),
+       with([](Preferences& p) { p.Units = "Statute"; })},
+  };
+  const std::string copy = folder.File(kUnreadablePreferenceFileName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    presenter.Messages.clear();
+    WriteBytes(File(), c.content);
+    Get_Preferences();
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+    EXPECT_EQ(Preferences::Current(), c.expected);
+    EXPECT_EQ(ReadBytes(File()), c.content);
+
+    // Quitting writes the settings held and keeps the file beside.
+    Save_Preferences();
+    EXPECT_EQ(ReadBytes(copy), c.content);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Folder()), fs::directory_iterator()), 2);
+    presenter.Messages.clear();
+    Get_Preferences();
+    EXPECT_TRUE(presenter.Texts().empty());
+    EXPECT_EQ(Preferences::Current(), c.expected);
+    // A sound file is replaced without a copy.
+    Save_Preferences();
+    EXPECT_EQ(ReadBytes(copy), c.content);
+  }
+}
+
+// Comments and blanks may stand between any two elements, as where a person
+// noted why a setting was changed.
+TEST_F(PreferenceFileTest, CommentsAndBlanksBetweenElementsChangeNothing) {
+  Defaults();
+  Chosen().Apply();
+  Save_Preferences();
+  const std::string sound = ReadBytes(File());
+  std::string everywhere = sound.substr(0, 1);
+  for (char c : sound.substr(1)) everywhere += c == '<' ? "<!-- note --><" : std::string(1, c);
+  std::string blanks = sound;
+  for (std::size_t at = 0; (at = blanks.find(">\n<", at)) != std::string::npos; at += 6)
+    blanks.replace(at, 3, ">\n\n\t <");
+  const std::pair<const char*, std::string> cases[] = {
+      {"a comment before <dict>", std::string(sound).replace(sound.find("<dict>"), 0, "<!-- mine -->\n")},
+      {"a comment before every tag", everywhere},
+      {"blank lines and tabs", blanks},
+  };
+  for (const auto& [what, content] : cases) {
+    SCOPED_TRACE(what);
+    WriteBytes(File(), content);
+    const auto time = Age(File());
+    Get_Preferences();
+    EXPECT_TRUE(presenter.Texts().empty());
+    EXPECT_EQ(Preferences::Current(), Chosen());
+    EXPECT_EQ(fs::last_write_time(File()), time);
+  }
+}
+
+// What cannot be a preference file the program wrote is unreadable at once,
+// not read to its end: a FIFO (which would make the start wait for a writer
+// for ever), a file nested far deeper, a file far larger. What came before the
+// fault is kept, and the thing itself is kept beside the new file.
+TEST_F(PreferenceFileTest, WhatIsNoPreferenceFileIsRefusedAtOnceAndKeptAside) {
+  const Preferences defaults = Defaults();
+  const std::string port3 = "<key>Port</key><integer>3</integer>";
+  std::string deep;
+  for (int i = 0; i < 20000; ++i) deep += "<array>";
+  const std::string nested = PropertyList(port3 + "<key>Units</key>" + deep);
+  const std::string large = PropertyList(port3) + "<!--" + std::string(kLargestPreferenceFile, '-') + "->";
+  Preferences onPort3 = defaults;
+  onPort3.Port = 3;
+  const std::string copy = folder.File(kUnreadablePreferenceFileName);
+
+  {
+    SCOPED_TRACE("FIFO");
+    fs::create_directories(folder.Folder());
+    test::FifoGuard fifo(File());
+    ASSERT_TRUE(fifo.Made());
+    Get_Preferences();
+    EXPECT_FALSE(fifo.Released()) << "the start waited on the FIFO";
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+    EXPECT_EQ(Preferences::Current(), defaults);
+    Save_Preferences();
+    EXPECT_TRUE(fs::is_fifo(copy));
+    EXPECT_TRUE(fs::is_regular_file(File()));
+  }
+  {
+    // A folder cannot be kept aside: it stays, and the write is refused.
+    SCOPED_TRACE("folder");
+    presenter.Messages.clear();
+    fs::remove(File());
+    fs::create_directory(File());
+    Get_Preferences();
+    Save_Preferences();
+    EXPECT_EQ(presenter.Texts(),
+              (std::vector<std::string>{kReadError, "An error occurred while writing com.quarlit.Vesk.plist."}));
+    EXPECT_TRUE(fs::is_directory(File()));
+    EXPECT_TRUE(fs::is_fifo(copy));
+    fs::remove(File());
+  }
+  {
+    // A link to nothing holds nothing to keep: the new file is written.
+    SCOPED_TRACE("link to nothing");
+    presenter.Messages.clear();
+    fs::create_symlink(folder.Root() + "/nothing", File());
+    Get_Preferences();
+    Save_Preferences();
+    Get_Preferences();
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+    EXPECT_TRUE(fs::is_fifo(copy));
+    fs::remove(File());
+  }
+  const std::pair<const char*, std::string> files[] = {{"nested 20,000 deep", nested},
+                                                       {"larger than any preference file", large}};
+  for (const auto& [what, content] : files) {
+    SCOPED_TRACE(what);
     presenter.Messages.clear();
     WriteBytes(File(), content);
     Get_Preferences();
     EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
-    EXPECT_EQ(ReadBytes(File()), content);
+    EXPECT_EQ(Preferences::Current(), content == large ? defaults : onPort3);
+    Save_Preferences();
+    EXPECT_EQ(ReadBytes(copy), content);
+    Get_Preferences();
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
   }
-  // The values taken before the fault stay; quitting writes a sound file.
+
+  // The nested file is given up after its first bytes, not walked to its end.
+  QBuffer in;
+  in.setData(QByteArray::fromStdString(nested));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  PreferenceValues values = defaults;
+  EXPECT_EQ(ReadPreferenceList(in, values), PreferenceReading::Failed);
+  EXPECT_LT(in.pos(), in.size() / 10);
+}
+
+// A preference file linked from elsewhere (a folder of dotfiles on another
+// file system) gets no second name beside it: its bytes are copied.
+TEST_F(PreferenceFileTest, ADamagedFileLinkedFromAnotherFileSystemIsCopied) {
+  QTemporaryDir elsewhere(QStringLiteral("/dev/shm/vesk-XXXXXX"));
+  struct stat here {}, there {};
+  fs::create_directories(folder.Folder());
+  if (!elsewhere.isValid() || ::stat(folder.Folder().c_str(), &here) != 0 ||
+      ::stat(elsewhere.path().toUtf8().constData(), &there) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  const std::string target = elsewhere.path().toStdString() + "/vesk.plist";
+  const std::string damaged = PropertyList("<key>Units</key><string>Statute</string>") + "</plist";
+  WriteBytes(target, damaged);
+  fs::create_symlink(target, File());
+  Get_Preferences();
   EXPECT_EQ(PreferenceUnits, "Statute");
   Save_Preferences();
-  presenter.Messages.clear();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_EQ(ReadBytes(folder.File(kUnreadablePreferenceFileName)), damaged);
   Get_Preferences();
-  EXPECT_TRUE(presenter.Texts().empty());
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
   EXPECT_EQ(PreferenceUnits, "Statute");
 }
 

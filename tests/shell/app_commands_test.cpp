@@ -186,7 +186,7 @@ TEST_F(AppCommandsTest, RecentEntryThatIsAFolderIsReportedNotOpened) {
   Update_Recent_File(folder);
   App_OpenRecentFileName_Action(0);
   ASSERT_EQ(presenter.Messages.size(), 1u);
-  EXPECT_EQ(presenter.Texts()[0], "An error occurred while reading Trips.Vesk.");
+  EXPECT_EQ(presenter.Texts()[0], "Vesk is unable to open the file Trips.Vesk.");
   EXPECT_EQ(RecentFileArray, (std::vector<std::string>{folder}));
   EXPECT_TRUE(Window1().RadioButton3->isChecked());
 }
