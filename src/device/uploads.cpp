@@ -32,9 +32,10 @@ enum class Sent { Records, Waypoint, RouteRow, TransferComplete };
 // retries and settles let such answers go by (see Another_Attempt); what the
 // program cannot place ends the upload instead: an answer let go by that no
 // unanswered attempt can explain, or an Ack of a record in reply to the
-// Transfer Complete packet, after every record was answered. The result then
-// counts only the records acknowledged before the first answer that was
-// owed and never came, since from there on an Ack may have been another's.
+// Transfer Complete packet, after every record was answered. Once an answer
+// is owed and never came, a later Ack may have been another record's, and a
+// refusal or silence the answer to the record before: an upload that then
+// fails counts only the records acknowledged up to that point.
 struct AnswerLedger {
   int32_t accepted = 0;  // waypoints, or routes whose header was acknowledged
   int32_t owed = 0;      // answers of earlier attempts that never came
@@ -109,7 +110,12 @@ bool exchange(Sent kind, int32_t id, const std::string& data, bool countsOne = f
       return true;
     }
     if (!answered) ++unanswered;
-    if (!Another_Attempt(failure)) return false;
+    if (!Another_Attempt(failure)) {
+      // The answer taken for this packet may have been one owed to an earlier
+      // record, and that record's own answer this refusal.
+      if (ledger.owed > 0) ledger.accepted = ledger.trusted;
+      return false;
+    }
   }
 }
 

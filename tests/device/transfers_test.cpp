@@ -1188,6 +1188,30 @@ const std::vector<RetryPath> kRetryPaths = {
 
 
 
+// A receiver that answers the identification and the count at once, and
+// only then turns slow: half a second over each waypoint, its first Ack late
+// beyond any quiet time learnt so far, and from the third waypoint on every
+// one refused. Where
+// the program can no longer tell whose Ack it holds, it says so and counts
+// only waypoints the receiver holds; it never reports the upload complete.
+TEST_F(TransferTest, AnUploadCountsNoWaypointTheReceiverMayNotHold) {
+  const std::vector<std::string> records = sim::MakeWaypoints(4, "D108");
+  const int firstAckMs = static_cast<int>((kSlowReplyWaitBase + test::kTestPreferenceWaitTime) * 1000 / 60) + 150;
+  StartReceiver({"D108"}, {}, {},
+                {{Step::RecordAck, FaultKind::Delay, 0, 1, -1, firstAckMs},
+                 {Step::RecordAck, FaultKind::Nak, kThirdAfterARetriedFirst, 0},
+                 {Step::RecordAck, FaultKind::Delay, -1, 0, -1, 500}});
+  SetReplyWaitBase(kSlowReplyWaitBase);
+  LoadDocument({"D108"}, records);
+  const int32_t accepted = Send_Waypoints();
+  const std::vector<std::string> held = heldWaypoints(gps->LastUpload());
+  EXPECT_LT(accepted, 4);
+  for (int32_t i = 0; i < accepted; ++i)
+    EXPECT_NE(std::find(held.begin(), held.end(), records[static_cast<std::size_t>(i)]), held.end()) << i;
+  EXPECT_EQ(presenter.Texts().size(), 1u);
+  EXPECT_FALSE(gps->LastUpload().complete);
+}
+
 class RetryPathTest : public TransferTest,
                       public ::testing::WithParamInterface<std::tuple<RetryPath, Line>> {};
 
