@@ -241,7 +241,8 @@ bool Another_Attempt(const std::string& failure) {
 
 void Settle_After_Retry(std::initializer_list<int32_t> answerIds) {
   if (RetryFlag && answerMayComeLate)
-    drainUntilQuiet([&](int32_t id) { return std::find(answerIds.begin(), answerIds.end(), id) != answerIds.end(); });
+    drainUntilQuiet(
+        [&](int32_t id) { return std::find(answerIds.begin(), answerIds.end(), id) != answerIds.end(); });
   answerMayComeLate = false;
 }
 

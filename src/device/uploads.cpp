@@ -135,7 +135,9 @@ bool sendCount(std::size_t n, const char* kind) {
                   std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)});
 }
 
-void sendTransferComplete(int32_t command) { exchange(Sent::TransferComplete, Pid_Xfer_Cmplt, Id_Data(command)); }
+void sendTransferComplete(int32_t command) {
+  exchange(Sent::TransferComplete, Pid_Xfer_Cmplt, Id_Data(command));
+}
 
 // A record that does not fit one packet is refused before anything is sent.
 bool fitsPacket(const std::string& record, const char* kind, const std::function<std::string()>& nameOf) {

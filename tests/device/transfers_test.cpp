@@ -992,9 +992,8 @@ const std::string kStray = sim::EncodeFrame(99, "stray");
 // 150 ms after that wait, once the waypoint has been given up on.
 constexpr int32_t kSlowReplyWaitBase = 60;
 void slowReceiver(sim::ReceiverConfig& cfg) { cfg.reply_delay_ms = 500; }
-const sim::Fault kFirstAckAfterTheReplyWait{
-    Step::RecordAck, FaultKind::Delay, 0, 1, -1,
-    static_cast<int>((kSlowReplyWaitBase + test::kTestPreferenceWaitTime) * 1000 / 60) + 150 - 500};
+constexpr int kFirstAckMs = (kSlowReplyWaitBase + test::kTestPreferenceWaitTime) * 1000 / 60 + 150;
+const sim::Fault kFirstAckAfterTheReplyWait{Step::RecordAck, FaultKind::Delay, 0, 1, -1, kFirstAckMs - 500};
 // The first waypoint reaches the receiver twice, so the third is its fourth packet.
 constexpr int kThirdAfterARetriedFirst = 3;
 
@@ -1196,9 +1195,8 @@ const std::vector<RetryPath> kRetryPaths = {
 // only waypoints the receiver holds; it never reports the upload complete.
 TEST_F(TransferTest, AnUploadCountsNoWaypointTheReceiverMayNotHold) {
   const std::vector<std::string> records = sim::MakeWaypoints(4, "D108");
-  const int firstAckMs = static_cast<int>((kSlowReplyWaitBase + test::kTestPreferenceWaitTime) * 1000 / 60) + 150;
   StartReceiver({"D108"}, {}, {},
-                {{Step::RecordAck, FaultKind::Delay, 0, 1, -1, firstAckMs},
+                {{Step::RecordAck, FaultKind::Delay, 0, 1, -1, kFirstAckMs},
                  {Step::RecordAck, FaultKind::Nak, kThirdAfterARetriedFirst, 0},
                  {Step::RecordAck, FaultKind::Delay, -1, 0, -1, 500}});
   SetReplyWaitBase(kSlowReplyWaitBase);

@@ -391,8 +391,7 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
       break;
     }
     case FaultKind::Stream: {
-      const std::string other =
-          EncodeFrame(51, fault->bytes.empty() ? std::string(64, '\0') : fault->bytes);
+      const std::string other = EncodeFrame(51, fault->bytes.empty() ? std::string(64, '\0') : fault->bytes);
       for (int i = 0; i < (value < 0 ? 10 : value); ++i)
         pending_.push_back({other, i == 0 ? 0 : (fault->delay_ms < 0 ? 1000 : fault->delay_ms)});
       Cut();
