@@ -34,7 +34,9 @@ bool CheckSum(bool testing);
 void Send_Packet();
 
 // Takes the first frame off InBuffer; true when its checksum is right and its
-// id is the expected one (-1: any id).
+// id is the expected one (-1: any id). One frame at a time: a wrong checksum
+// is told once and ends the caller's attempt, and the frames that came with
+// it (a burst of damage) go with the retry's drain, untold.
 bool Receive_Packet(int32_t expected);
 
 // Empties InBuffer, lowers DataReceivedFlag and forgets the frame the line
