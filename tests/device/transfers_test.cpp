@@ -991,13 +991,16 @@ const std::string kStray = sim::EncodeFrame(99, "stray");
 // about a second that its answers fit in; its first Ack of a waypoint comes
 // 150 ms after that wait, once the waypoint has been given up on.
 constexpr int32_t kSlowReplyWaitBase = 60;
-void slowReceiver(sim::ReceiverConfig& cfg) { cfg.reply_delay_ms = 500; }
+constexpr int kSlowReplyMs = 500;
+void slowReceiver(sim::ReceiverConfig& cfg) { cfg.reply_delay_ms = kSlowReplyMs; }
 constexpr int kFirstAckMs = (kSlowReplyWaitBase + test::kTestPreferenceWaitTime) * 1000 / 60 + 150;
-const sim::Fault kFirstAckAfterTheReplyWait{Step::RecordAck, FaultKind::Delay, 0, 1, -1, kFirstAckMs - 500};
+constexpr int kFirstAckDelayMs = kFirstAckMs - kSlowReplyMs;
+const sim::Fault kFirstAckAfterTheReplyWait{Step::RecordAck, FaultKind::Delay, 0, 1, -1, kFirstAckDelayMs};
 // The first waypoint reaches the receiver twice, so the third is its fourth packet.
 constexpr int kThirdAfterARetriedFirst = 3;
 
 void listBehindProductData(sim::ReceiverConfig& cfg) { cfg.list_behind_product_data = true; }
+
 const char* const kInvalidResponse = "An invalid response was received from the GPS.";
 const char* const kInvalidData = "Invalid data was received from the GPS.";
 
@@ -1185,20 +1188,18 @@ const std::vector<RetryPath> kRetryPaths = {
      kSlowReplyWaitBase},
 };
 
-
-
 // A receiver that answers the identification and the count at once, and
 // only then turns slow: half a second over each waypoint, its first Ack late
 // beyond any quiet time learnt so far, and from the third waypoint on every
-// one refused. Where
-// the program can no longer tell whose Ack it holds, it says so and counts
-// only waypoints the receiver holds; it never reports the upload complete.
+// one refused. Where the program can no longer tell whose Ack it holds, it
+// says so and counts only waypoints the receiver holds; it never reports the
+// upload complete.
 TEST_F(TransferTest, AnUploadCountsNoWaypointTheReceiverMayNotHold) {
   const std::vector<std::string> records = sim::MakeWaypoints(4, "D108");
   StartReceiver({"D108"}, {}, {},
                 {{Step::RecordAck, FaultKind::Delay, 0, 1, -1, kFirstAckMs},
                  {Step::RecordAck, FaultKind::Nak, kThirdAfterARetriedFirst, 0},
-                 {Step::RecordAck, FaultKind::Delay, -1, 0, -1, 500}});
+                 {Step::RecordAck, FaultKind::Delay, -1, 0, -1, kSlowReplyMs}});
   SetReplyWaitBase(kSlowReplyWaitBase);
   LoadDocument({"D108"}, records);
   const int32_t accepted = Send_Waypoints();
