@@ -37,9 +37,9 @@ done < <(sed -n 's/^#\{1,6\} \(.*\)$/\1/p' "$source")
 ((missing == 0)) || exit 1
 # Messages quoted in the manual read as the program says them: each is in the
 # program, and in the manual's text with its line breaks and runs of blanks
-# read as one blank, and the page numbers between pages left out. A "|" joins
+# read as one blank, across a page's end (its number left out). A "|" joins
 # parts that the program puts together.
-tr '\f' '\n' <"$work/layer" | grep -vE '^ *[0-9]+ *$' | tr '\n' ' ' | sed 's/  */ /g' >"$work/flow"
+tr '\f' '\n' <"$work/layer" | grep -vxE ' *[0-9]+ *' | tr '\n' ' ' | sed 's/  */ /g' >"$work/flow"
 messages=(
   'The GPS is not communicating with your computer.'
   'There is no available serial port.  Check that your serial port or USB to serial adapter is working.'
