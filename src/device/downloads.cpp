@@ -28,7 +28,7 @@ void sendNak(int32_t id) {
 // The Records packet follows the command's Ack closely; on a real line it may
 // still be on its way when the Ack has been taken.
 bool receiveRecordsPacket() {
-  return Await_Whole_Frame(Ticks(), Reply_Wait()) && Receive_Reply(Pid_Records) && DataLength >= 2;
+  return Await_Whole_Frame(Ticks(), Reply_Wait()) && Receive_Packet(Pid_Records) && DataLength >= 2;
 }
 
 // The opening exchange: the transfer command, its Ack and the Records packet.
@@ -44,16 +44,17 @@ bool openDownload(int32_t command, int32_t& count) {
     const char* failure = nullptr;
     if (!DataReceivedFlag) {
       failure = "The GPS is not communicating with your computer.";
-    } else if (!Receive_Reply(Pid_Ack_Byte)) {
+    } else if (!Receive_Packet(Pid_Ack_Byte)) {
       failure = "Invalid data was received from the GPS.";
     } else if (Packet_Data_Byte(0) != Pid_Command_Data) {
       failure = "An invalid Ack packet was received from GPS.";
     } else {
+      NoteReplyTime();
       if (!receiveRecordsPacket()) failure = "An invalid Records packet was received from GPS.";
     }
     if (!failure) {
       count = Packet_Data_Byte(0) + 256 * Packet_Data_Byte(1);
-      Settle_After_Retry();
+      Settle_After_Retry({Pid_Ack_Byte, Pid_Records});
       return false;
     }
     if (!Another_Attempt(failure)) return true;
@@ -64,7 +65,7 @@ bool openDownload(int32_t command, int32_t& count) {
 // missing, it is asked for again once, as a record is: one damaged frame must
 // not cost every record already received.
 bool closeDownload(int32_t command) {
-  while (!Receive_Reply(Pid_Xfer_Cmplt)) {
+  while (!Receive_Packet(Pid_Xfer_Cmplt)) {
     if (!Another_Attempt("A Transfer Complete packet was not received from GPS.")) return true;
     sendNak(Pid_Xfer_Cmplt);
   }
@@ -82,16 +83,20 @@ bool closeDownload(int32_t command) {
 std::string packetData() { return Packet.substr(3, static_cast<std::size_t>(DataLength)); }
 
 // Takes the next record packet, one of the ids `wanted` accepts. A packet of
-// another id is dropped; when the line may still be bringing the one awaited,
-// it is awaited within the reply wait, so that it is not asked for again and
-// then sent twice. False when no record packet came.
+// another id is dropped, and the record is awaited within the wait that began
+// with its request (the Ack of the record before, or the Nak): a receiver
+// that sends other packets in its place cannot hold the transfer open. A
+// damaged frame ends the attempt: it is told once, and what came with it
+// goes with the retry. False when no record packet came.
 template <typename Wanted>
 bool receiveRecord(Wanted wanted) {
   for (;;) {
-    const bool sound = Receive_Reply(-1);
-    if (sound && wanted(PacketID)) return true;
-    if (!sound && LastReceiveOutcome() != ReceiveOutcome::Taken) return false;
-    if (!Await_Whole_Frame(Ticks(), Reply_Wait())) return false;
+    if (!Receive_Packet(-1)) return false;
+    if (wanted(PacketID)) {
+      NoteReplyTime();
+      return true;
+    }
+    if (!Await_Whole_Frame(StartTime, Reply_Wait())) return false;
   }
 }
 
@@ -108,7 +113,7 @@ bool receiveWaypointRecords() {
       if (!Another_Attempt("An invalid waypoint packet was received from GPS.")) return true;
       sendNak(Pid_Wpt_Data);
     }
-    Settle_After_Retry();
+    Settle_After_Retry({Pid_Wpt_Data});
     Advance_Progress();
     RetryFlag = false;
     WaypointArray[static_cast<std::size_t>(i)] = packetData();
@@ -156,7 +161,7 @@ bool receiveRouteRows() {
       if (!Another_Attempt(due.message)) return true;
       sendNak(due.id);
     }
-    Settle_After_Retry();
+    Settle_After_Retry({Pid_Rte_Hdr, Pid_Rte_Wpt_Data, Pid_Rte_Link_Data});
     if (PacketID == Pid_Rte_Hdr) {
       row[0] = packetData();
       rowCounter = 1;

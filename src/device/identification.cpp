@@ -43,18 +43,19 @@ std::string requestProductData() {
   Format_Packet(Pid_Product_Rqst, "");
   Send_Packet();
   if (!DataReceivedFlag) return "The GPS is not communicating with your computer.";
-  if (!Receive_Reply(Pid_Ack_Byte))
+  if (!Receive_Packet(Pid_Ack_Byte))
     return Packet.size() == 6 ? "The GPS is not responding to commands from your computer."
                               : "An invalid response was received from the GPS.";
   if (DataLength < 1 || Packet_Data_Byte(0) != Pid_Product_Rqst)
     return "An invalid Ack packet was received from GPS.";
+  NoteReplyTime();
   StartTime = Ticks();
   Poll_Serial_Until(StartTime, PreferenceWaitTime, false);
   // A short wait time may end the pause before the packet has come (at 9600
   // baud it follows the Ack by tens of milliseconds): it is awaited within
   // the reply wait.
   Await_Whole_Frame(StartTime, Reply_Wait());
-  if (!Receive_Reply(Pid_Product_Data) || Take_Product_Data())
+  if (!Receive_Packet(Pid_Product_Data) || Take_Product_Data())
     return "An invalid Product Data packet was received from GPS.";
   return {};
 }
@@ -75,7 +76,7 @@ Capabilities awaitCapabilities() {
       Show_Link_Failure({});
       return Capabilities::Failed;
     }
-    if (Receive_Reply(Pid_Protocol_Array)) return Capabilities::List;
+    if (Receive_Packet(Pid_Protocol_Array)) return Capabilities::List;
     const bool soundExtended = PacketID == Pid_Ext_Product_Data &&
                                LastReceiveOutcome() == ReceiveOutcome::Taken &&
                                extendedProductData < kMostExtendedProductData;
@@ -97,7 +98,9 @@ bool identify() {
     if (failure.empty()) break;
     if (!Another_Attempt(failure)) return true;
   }
-  Settle_After_Retry();
+  // A capability list that the receiver sent right behind its Product Data,
+  // without waiting for the Ack, stays for the next step.
+  Settle_After_Retry({Pid_Ack_Byte, Pid_Product_Data});
   const Capabilities capabilities = awaitCapabilities();
   if (capabilities == Capabilities::Failed) return true;
   RetryFlag = false;
@@ -145,6 +148,7 @@ bool Read_Protocol_Array() {
 
 bool Initialize_GPS() {
   RetryFlag = false;
+  ForgetReplyPace();
   const std::vector<SerialPortInfo> ports = SerialPorts();
   if (ports.empty()) {
     Show_Message(

@@ -32,6 +32,19 @@ constexpr int32_t kReplyWaitBase = 300;
 int32_t replyWaitBase = kReplyWaitBase;
 ReceiveOutcome lastOutcome = ReceiveOutcome::NothingTaken;
 
+// The receiver's pace: the longest it has taken to answer since its
+// identification began, in ticks; and the last Send_Packet's answer time,
+// -1 when its wait did not end on a new frame.
+int32_t slowestReply = 0;
+int32_t lastReplyTicks = -1;
+// Whether the last wait for a frame ran out, and so whether the answer of
+// the attempt that Another_Attempt gives up may still come.
+bool lastWaitRanOut = false;
+bool answerMayComeLate = false;
+// Bytes the data-arrival event has taken: a drain watches for new ones.
+int64_t bytesArrived = 0;
+int64_t droppedAnswers = 0;
+
 uint8_t byteAt(const std::string& s, std::size_t i) { return static_cast<uint8_t>(s[i]); }
 
 // The frame the line is bringing, gathered byte by byte and de-stuffed as it
@@ -128,7 +141,9 @@ void runLinkEvents() {
 
 // The data-arrival event: runs only inside Serial1.Poll, during a wait.
 void Window1Class::Serial1_DataAvailable() {
-  for (char c : Serial1.ReadAll()) gatherer.Take(c);
+  const std::string bytes = Serial1.ReadAll();
+  bytesArrived += static_cast<int64_t>(bytes.size());
+  for (char c : bytes) gatherer.Take(c);
 }
 
 void Empty_InBuffer() {
@@ -151,11 +166,64 @@ void Show_Link_Failure(const std::string& failure) {
 
 namespace {
 
-// What the receiver still sends for an earlier attempt is dropped, on the
-// line and in InBuffer, so no step takes it for its own answer.
-void letEarlierAnswersGo() {
-  Window1().Serial1.FlushUntilQuiet();
-  Empty_InBuffer();
+// The quiet time of a drain: see Another_Attempt. At fast rates 100
+// characters would shrink below a busy machine's delays in handing bytes
+// on, hence the floor.
+constexpr int64_t kQuietChars = 100;
+constexpr int64_t kShortestQuietMs = 20;
+// A line that never falls quiet (noise, a receiver streaming other packets)
+// is given up on this long after the quiet time; the attempt that follows
+// deals with what it brings.
+constexpr int64_t kLongestDrainMs = 2000;
+
+int64_t ticksToMs(int64_t ticks) { return (ticks * 1000 + 59) / 60; }
+
+int64_t quietMs() {
+  const int64_t line = std::max(kShortestQuietMs, Window1().Serial1.LineMs(kQuietChars));
+  return std::max(line, std::min(ticksToMs(slowestReply) + line, ticksToMs(Reply_Wait())));
+}
+
+bool isAnswer(int32_t id) { return id == Pid_Ack_Byte || id == Pid_Nak_Byte; }
+
+// Lets what the line brings go by until it has been quiet for the quiet time
+// (on a line that never falls quiet, kLongestDrainMs longer at most), then
+// drops the frames in InBuffer that `dropped` names and the frame half in;
+// the others stay, in their order.
+template <typename Dropped>
+void drainUntilQuiet(Dropped dropped) {
+  Serial& serial = Window1().Serial1;
+  if (serial.IsOpen()) {
+    using Clock = std::chrono::steady_clock;
+    const auto gap = std::chrono::milliseconds(quietMs());
+    const Clock::time_point giveUp = Clock::now() + gap + std::chrono::milliseconds(kLongestDrainMs);
+    Clock::time_point quietSince = Clock::now();
+    int64_t seen = bytesArrived;
+    while (!serial.LineLost()) {
+      const Clock::time_point now = Clock::now();
+      if (bytesArrived != seen) {
+        seen = bytesArrived;
+        quietSince = now;
+      }
+      const Clock::time_point end = std::min(quietSince + gap, giveUp);
+      if (now >= end) break;
+      runLinkEvents();
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+      serial.Poll(static_cast<int>(std::min<int64_t>(left, kLongestNapUs / 1000)));
+    }
+  }
+  std::string kept;
+  for (std::size_t at = 0; at + 6 <= InBuffer.size();) {
+    const std::size_t length = byteAt(InBuffer, at + 2) + 6u;
+    const int32_t id = byteAt(InBuffer, at + 1);
+    if (!dropped(id))
+      kept += InBuffer.substr(at, length);
+    else if (isAnswer(id))
+      ++droppedAnswers;
+    at += length;
+  }
+  InBuffer = kept;
+  DataReceivedFlag = !InBuffer.empty();
+  gatherer.Forget();
 }
 
 }  // namespace
@@ -166,17 +234,34 @@ bool Another_Attempt(const std::string& failure) {
     return false;
   }
   RetryFlag = true;
-  letEarlierAnswersGo();
+  answerMayComeLate = lastWaitRanOut;
+  drainUntilQuiet([](int32_t) { return true; });
   return true;
 }
 
-void Settle_After_Retry() {
-  if (RetryFlag) letEarlierAnswersGo();
+void Settle_After_Retry(std::initializer_list<int32_t> answerIds) {
+  if (RetryFlag && answerMayComeLate)
+    drainUntilQuiet(
+        [&](int32_t id) { return std::find(answerIds.begin(), answerIds.end(), id) != answerIds.end(); });
+  answerMayComeLate = false;
 }
+
+void NoteReplyTime() {
+  if (lastReplyTicks >= 0) slowestReply = std::max(slowestReply, lastReplyTicks);
+  lastReplyTicks = -1;
+}
+
+void ForgetReplyPace() {
+  slowestReply = 0;
+  lastReplyTicks = -1;
+}
+
+int64_t DroppedAnswers() { return droppedAnswers; }
 
 bool Await_Whole_Frame(int32_t start, int32_t limit) {
   for (;;) {
-    if (wholeFrameWaiting()) {
+    lastWaitRanOut = !wholeFrameWaiting();
+    if (!lastWaitRanOut) {
       DataReceivedFlag = true;
       return true;
     }
@@ -231,7 +316,9 @@ void Send_Packet() {
   serial.Write(Packet);
   serial.XmitWait();
   StartTime = Ticks();
+  const bool stale = DataReceivedFlag;
   Poll_Serial_Until(StartTime, Reply_Wait(), true);
+  lastReplyTicks = !stale && DataReceivedFlag ? Ticks() - StartTime : -1;
 }
 
 bool Receive_Packet(int32_t expected) {
@@ -253,13 +340,6 @@ bool Receive_Packet(int32_t expected) {
   return expected == -1 || expected == PacketID;
 }
 
-bool Receive_Reply(int32_t expected) {
-  for (;;) {
-    const bool taken = Receive_Packet(expected);
-    if (taken || lastOutcome != ReceiveOutcome::ChecksumWrong || !wholeFrameWaiting()) return taken;
-  }
-}
-
 ReceiveOutcome LastReceiveOutcome() { return lastOutcome; }
 
 int32_t ReplyWaitBase() { return replyWaitBase; }
@@ -270,6 +350,9 @@ void ResetPacketLayer() {
   lastOutcome = ReceiveOutcome::NothingTaken;
   gatherer.Forget();
   lastEventsTick = -kEventsEvery;
+  ForgetReplyPace();
+  lastWaitRanOut = false;
+  answerMayComeLate = false;
 }
 
 void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame) {
@@ -283,7 +366,10 @@ void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame) {
     return toCome > 1 && serial.Baud > 0 ? static_cast<int64_t>(toCome - 1) * 10'000'000 / serial.Baud : 0;
   };
   for (;;) {
-    if (ticksLeft() <= 0 || (stopOnFrame && DataReceivedFlag) || serial.LineLost()) return;
+    if (ticksLeft() <= 0 || (stopOnFrame && DataReceivedFlag) || serial.LineLost()) {
+      if (stopOnFrame) lastWaitRanOut = !DataReceivedFlag;
+      return;
+    }
     // The windows' events run while nothing arrives, or while the frame
     // arriving needs the line long enough: a frame is answered first.
     if (gatherer.BytesToFrameEnd() == 0 || restOfFrameUs() >= kEventsMarginUs) runLinkEvents();

@@ -3,6 +3,7 @@
 // DLE stuffing, the reply wait and the serial trace. The data-arrival handler
 // that fills InBuffer is Window1Class::Serial1_DataAvailable.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace vesk {
@@ -33,7 +34,9 @@ bool CheckSum(bool testing);
 void Send_Packet();
 
 // Takes the first frame off InBuffer; true when its checksum is right and its
-// id is the expected one (-1: any id).
+// id is the expected one (-1: any id). One frame at a time: a wrong checksum
+// is told once and ends the caller's attempt, and the frames that came with
+// it (a burst of damage) go with the retry's drain, untold.
 bool Receive_Packet(int32_t expected);
 
 // Empties InBuffer, lowers DataReceivedFlag and forgets the frame the line
@@ -48,21 +51,39 @@ void Empty_InBuffer();
 void Flush_Line();
 
 // The retry rule of every step of an exchange. After a first failure the
-// receiver may still be sending its answer to the first attempt: the line is
-// flushed until it falls quiet and InBuffer is emptied, so that nothing of
-// the first attempt is taken for the second's, and true says to try the step
-// again. After the second the failure's message is shown under the standard
-// pointer and false says the step has failed. A step that succeeds clears
-// RetryFlag itself. A lost line gets no second attempt (it cannot succeed):
-// see Show_Link_Failure.
+// receiver may still be sending its answer to the first attempt: what the
+// line brings is let go by until it falls quiet (see the quiet time below)
+// and InBuffer is emptied, so that nothing of the first attempt is taken for
+// the second's, and true says to try the step again. After the second the
+// failure's message is shown under the standard pointer and false says the
+// step has failed. A step that succeeds clears RetryFlag itself. A lost line
+// gets no second attempt (it cannot succeed): see Show_Link_Failure.
+//
+// The quiet time: the line's time for 100 characters (a receiver sends the
+// frames of one answer back to back, a few character times apart), and
+// beyond that the longest this receiver has taken to answer since its
+// identification began (NoteReplyTime), so that an answer as late as the
+// receiver's own pace still goes by; never longer than the reply wait.
 bool Another_Attempt(const std::string& failure);
 
-// After a step that succeeded on its second attempt: the receiver's answer to
-// the first may still come behind the one taken (a late Ack, a record sent
-// again on a Nak that crossed it), so what arrives until the line falls quiet
-// is dropped, and the next step cannot take it for its own. Nothing after a
-// first attempt.
-void Settle_After_Retry();
+// After a step that succeeded on its second attempt whose first attempt got
+// no answer in time: that answer may still come, behind the one taken or
+// even ahead of it (then the second attempt's is the one to come). Frames of
+// the answer's ids (answerIds) are let go by until the line falls quiet;
+// any other frame is kept for the next step. After a first attempt that was
+// answered, its answer has gone with the retry, and nothing is dropped.
+void Settle_After_Retry(std::initializer_list<int32_t> answerIds);
+
+// The frame just taken answers the packet sent last: the time it took, from
+// the end of the write, counts toward the receiver's pace.
+void NoteReplyTime();
+
+// A new receiver may be on the line: its pace is learnt again.
+void ForgetReplyPace();
+
+// Ack and Nak frames let go by since the program started (by the retries
+// and the settles): an upload compares them with the answers it still owes.
+int64_t DroppedAnswers();
 
 // Whether Window1's line has hung up or failed: then no reply can come, and
 // every wait on it ends at once.
@@ -79,10 +100,6 @@ bool Await_Whole_Frame(int32_t start, int32_t limit);
 
 // The reply wait: PreferenceWaitTime plus the reply wait base.
 int32_t Reply_Wait();
-
-// Receive_Packet, passing over a frame with a wrong checksum while a whole
-// frame waits behind it: damage on the line costs only the damaged frame.
-bool Receive_Reply(int32_t expected);
 
 // What the last Receive_Packet did with InBuffer.
 enum class ReceiveOutcome { NothingTaken, ChecksumWrong, Taken };

@@ -24,20 +24,72 @@ namespace {
 
 enum class Sent { Records, Waypoint, RouteRow, TransferComplete };
 
+// What an upload knows of the receiver's answers. The protocol numbers no
+// packet: an Ack names only the kind of packet it answers, and every record
+// of an upload is of one kind. An attempt that got no answer in time may
+// still get it, late, and a late Ack taken for a later record's would count
+// records the receiver may not hold (one it refused or never answered). The
+// retries and settles let such answers go by (see Another_Attempt); what the
+// program cannot place ends the upload instead: an answer let go by that no
+// unanswered attempt can explain, or an Ack of a record in reply to the
+// Transfer Complete packet, after every record was answered. Once an answer
+// is owed and never came, a later Ack may have been another record's, and a
+// refusal or silence the answer to the record before: an upload that then
+// fails counts only the records acknowledged up to that point.
+struct AnswerLedger {
+  int32_t accepted = 0;  // waypoints, or routes whose header was acknowledged
+  int32_t owed = 0;      // answers of earlier attempts that never came
+  int32_t trusted = 0;   // accepted when the first answer was left owed
+  Sent records = Sent::Waypoint;
+};
+
+AnswerLedger ledger;
+
+// The message of a wrong Ack, by the packet it answers.
+const char* wrongAckMessage(Sent kind) {
+  switch (kind) {
+    case Sent::Records:
+      return "Invalid data was received from the GPS.";
+    case Sent::RouteRow:
+      return "An invalid Ack packet was received from the GPS.";
+    default:
+      return "An invalid Ack packet was received from GPS.";
+  }
+}
+
+bool isRecordId(int32_t id, Sent records) {
+  if (records == Sent::Waypoint) return id == Pid_Wpt_Data;
+  return id == Pid_Rte_Hdr || id == Pid_Rte_Wpt_Data || id == Pid_Rte_Link_Data;
+}
+
+// The answers do not add up: the upload ends, told with the message of a
+// record whose Ack is not the right one, and counts only what it is sure of.
+bool answersDoNotAddUp() {
+  Show_Link_Failure(wrongAckMessage(ledger.records));
+  if (ledger.owed > 0) ledger.accepted = ledger.trusted;
+  return false;
+}
+
 // One exchange with at most two attempts: the packet goes out and an Ack
-// naming it must come back. nameOf is read before each attempt of a record.
-bool exchange(Sent kind, int32_t id, const std::string& data,
+// naming it must come back. nameOf is read before each attempt of a record;
+// an accepted record counts when countsOne says so.
+bool exchange(Sent kind, int32_t id, const std::string& data, bool countsOne = false,
               const std::function<std::string()>& nameOf = {}) {
+  const int64_t droppedBefore = DroppedAnswers();
+  int32_t unanswered = 0;  // attempts of this step that got no Ack or Nak
   for (;;) {
     std::string name = nameOf ? nameOf() : std::string();
     if (kind == Sent::Records) Empty_InBuffer();
     Format_Packet(id, data);
     Send_Packet();
     std::string failure;
+    bool answered = true;
     if (!DataReceivedFlag) {
       failure = "The GPS is not communicating with your computer.";
-    } else if (!Receive_Reply(Pid_Ack_Byte)) {
+      answered = false;
+    } else if (!Receive_Packet(Pid_Ack_Byte)) {
       bool nak = Packet.size() > 1 && static_cast<uint8_t>(Packet[1]) == Pid_Nak_Byte;
+      answered = nak && LastReceiveOutcome() == ReceiveOutcome::Taken;
       if (nak && kind == Sent::Waypoint)
         failure = "The GPS has rejected waypoint " + name + ".";
       else if (nak && kind == Sent::RouteRow)
@@ -45,22 +97,25 @@ bool exchange(Sent kind, int32_t id, const std::string& data,
       else
         failure = "Invalid data was received from the GPS.";
     } else if (Packet_Data_Byte(0) != id) {
-      switch (kind) {
-        case Sent::Records:
-          failure = "Invalid data was received from the GPS.";
-          break;
-        case Sent::RouteRow:
-          failure = "An invalid Ack packet was received from the GPS.";
-          break;
-        default:
-          failure = "An invalid Ack packet was received from GPS.";
-          break;
-      }
+      if (kind == Sent::TransferComplete && isRecordId(Packet_Data_Byte(0), ledger.records))
+        return answersDoNotAddUp();  // an Ack beyond the records sent
+      failure = wrongAckMessage(kind);
     } else {
-      Settle_After_Retry();
+      NoteReplyTime();
+      Settle_After_Retry({Pid_Ack_Byte, Pid_Nak_Byte});
+      const int64_t unexplained = DroppedAnswers() - droppedBefore - unanswered;
+      if (unexplained > 0) return answersDoNotAddUp();
+      if (countsOne) ++ledger.accepted;
+      if (unexplained < 0 && ledger.owed++ == 0) ledger.trusted = ledger.accepted;
       return true;
     }
-    if (!Another_Attempt(failure)) return false;
+    if (!answered) ++unanswered;
+    if (!Another_Attempt(failure)) {
+      // The answer taken for this packet may have been one owed to an earlier
+      // record, and that record's own answer this refusal.
+      if (ledger.owed > 0) ledger.accepted = ledger.trusted;
+      return false;
+    }
   }
 }
 
@@ -80,8 +135,8 @@ bool sendCount(std::size_t n, const char* kind) {
                   std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)});
 }
 
-bool sendTransferComplete(int32_t command) {
-  return exchange(Sent::TransferComplete, Pid_Xfer_Cmplt, Id_Data(command));
+void sendTransferComplete(int32_t command) {
+  exchange(Sent::TransferComplete, Pid_Xfer_Cmplt, Id_Data(command));
 }
 
 // A record that does not fit one packet is refused before anything is sent.
@@ -145,19 +200,18 @@ int32_t uploadWaypoints() {
   for (const std::string& record : WorkArray1)
     if (!fitsPacket(record, "waypoint", [&] { return Get_Waypoint_Name(record); })) return 0;
   std::size_t n = WorkArray1.size();
+  ledger = {};
   if (!sendCount(n, "waypoints")) return 0;
   RetryFlag = false;
   Show_Progress("Waypoints:", static_cast<int32_t>(n));
-  int32_t accepted = 0;
   for (const std::string& record : WorkArray1) {
-    if (!exchange(Sent::Waypoint, Pid_Wpt_Data, record, [&] { return Get_Waypoint_Name(record); }))
-      return accepted;
+    if (!exchange(Sent::Waypoint, Pid_Wpt_Data, record, true, [&] { return Get_Waypoint_Name(record); }))
+      return ledger.accepted;
     Advance_Progress();
     RetryFlag = false;
-    ++accepted;
   }
   sendTransferComplete(Cmnd_Transfer_Wpt);
-  return accepted;
+  return ledger.accepted;
 }
 
 int32_t uploadRoutes() {
@@ -178,10 +232,11 @@ int32_t uploadRoutes() {
     if (!fitsPacket(row[0], "route", nameOf) || !fitsPacket(row[1], "route", nameOf)) return 0;
   }
   std::size_t n = WorkArray2.Rows.size();
+  ledger = {};
+  ledger.records = Sent::RouteRow;
   if (!sendCount(n, "route records")) return 0;
   RetryFlag = false;
   Show_Progress("Routes:", static_cast<int32_t>(n));
-  int32_t accepted = 0;
   int32_t c = 0;
   std::string name;  // the route's name, read at each attempt of its header
   for (const RouteRow& row : WorkArray2.Rows) {
@@ -198,13 +253,12 @@ int32_t uploadRoutes() {
       if (isHeader) name = Get_Route_Name(row[0]);
       return name;
     };
-    if (!exchange(Sent::RouteRow, id, isHeader ? row[0] : row[1], nameOf)) return accepted;
+    if (!exchange(Sent::RouteRow, id, isHeader ? row[0] : row[1], isHeader, nameOf)) return ledger.accepted;
     Advance_Progress();
     RetryFlag = false;
-    if (isHeader) ++accepted;
   }
   sendTransferComplete(Cmnd_Transfer_Rte);
-  return accepted;
+  return ledger.accepted;
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ void Serial::Write(const std::string& bytes) {
         int queued = 0;
         if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
         const int64_t left = static_cast<int64_t>(bytes.size() - done) + std::max(queued, 0);
-        deadline = now + std::chrono::milliseconds(lineMs(left) + kWriteMarginMs);
+        deadline = now + std::chrono::milliseconds(LineMs(left) + kWriteMarginMs);
       }
       if (now >= *deadline) {
         lost_ = true;  // the line has stopped sending
@@ -291,7 +291,7 @@ void Serial::Write(const std::string& bytes) {
   }
 }
 
-int64_t Serial::lineMs(int64_t count) const {
+int64_t Serial::LineMs(int64_t count) const {
   // A start bit, the data bits and the stop bits for each character.
   const int64_t bits = count * (1 + Bits + Stop);
   const int64_t baud = std::max<int64_t>(Baud, 1);
@@ -303,7 +303,7 @@ int64_t Serial::lineMs(int64_t count) const {
 void Serial::XmitWait() {
   if (!IsOpen() || lost_ || unsent_ == 0) return;
   using Clock = std::chrono::steady_clock;
-  const int64_t allowedMs = lineMs(unsent_) + kWriteMarginMs;
+  const int64_t allowedMs = LineMs(unsent_) + kWriteMarginMs;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(allowedMs);
   if (drainTimed_) {
     const itimerspec arm{{0, kDrainRepeatNs}, span(allowedMs)};
@@ -375,53 +375,6 @@ void Serial::Flush() {
   if (!IsOpen()) return;
   ::tcflush(fd_, TCIFLUSH);
   received_.clear();
-}
-
-namespace {
-
-// A receiver sends the frames of one answer back to back (an Ack and the
-// packet behind it, say), leaving at most a few character times between them
-// while it prepares the next. 100 character times (104 ms at 9600 baud) is
-// many such pauses, with room for the delays of a busy machine that hands the
-// bytes on, so a line this quiet has nothing more of an earlier attempt on
-// its way; and it is short beside the reply wait, so a retry costs little.
-// At faster rates 100 characters would shrink below those delays, hence the
-// floor.
-constexpr int kQuietChars = 100;
-constexpr int kShortestQuietMs = 20;
-// A line that chatters without end (noise, a receiver streaming positions)
-// is given up on after this long; the attempt that follows deals with it.
-constexpr int kLongestQuietFlushMs = 2000;
-
-}  // namespace
-
-void Serial::FlushUntilQuiet() {
-  Flush();
-  if (!IsOpen() || lost_) return;
-  using Clock = std::chrono::steady_clock;
-  const auto giveUp = Clock::now() + std::chrono::milliseconds(kLongestQuietFlushMs);
-  const int64_t gap = std::max<int64_t>(kShortestQuietMs, lineMs(kQuietChars));
-  char discard[4096];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
-    if (left <= 0) return;
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(gap, left)));
-    if (ready == 0) return;  // quiet for the whole gap
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (!(p.revents & POLLIN)) {
-      lost_ = true;  // a hang-up or an error with nothing left to read
-      return;
-    }
-    const ssize_t n = ::read(fd_, discard, sizeof discard);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-      lost_ = true;
-      return;
-    }
-  }
 }
 
 void Serial::Close() {

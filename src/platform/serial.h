@@ -88,15 +88,14 @@ class Serial {
   bool LineLost() const { return lost_; }
   // Every byte received and not yet read; used inside the data-arrival event.
   std::string ReadAll();
-  // Drops the bytes received and not yet delivered: for where nothing can be
-  // on its way (after Open, before a first request, before Close).
+  // Drops the bytes received and not yet delivered. Where the receiver may
+  // still be sending for an earlier attempt, the packet layer lets that go by
+  // through its own waits instead, so that it sees which frames went.
   void Flush();
-  // Flush for where the receiver may still be sending what it sent for an
-  // earlier attempt: drops, besides, whatever arrives until the line has been
-  // quiet for 100 character times at its rate; on a line that never falls
-  // quiet, for at most two seconds. Ends at once on a lost line.
-  void FlushUntilQuiet();
   void Close();
+
+  // Milliseconds the line needs to send `count` characters at its rate.
+  int64_t LineMs(int64_t count) const;
 
   // The data-arrival event.
   std::function<void()> DataAvailable;
@@ -108,8 +107,6 @@ class Serial {
  private:
   // Reads what the line holds into received_; notes a hang-up or an error.
   void readLine();
-  // Milliseconds the line needs to send `count` characters at its rate.
-  int64_t lineMs(int64_t count) const;
 
   SerialPortInfo port_;
   int fd_ = -1;

@@ -61,6 +61,14 @@ struct Types {
 std::string linkKey(Link l) { return l == Link::L001 ? "L001" : "L002"; }
 std::string commandKey(sim::Command c) { return c == sim::Command::A010 ? "A010" : "A011"; }
 
+// The waypoints that a receiver holds after an upload: one sent again after
+// an Ack that did not reach the program is stored once, under its name.
+std::vector<std::string> heldWaypoints(const sim::Upload& up) {
+  std::vector<std::string> held = up.Waypoints(Link::L001);
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  return held;
+}
+
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -741,7 +749,7 @@ TEST_F(TransferTest, LineDamageIsFollowedByARetryThatSucceeds) {
       LoadDocument({"D108"}, records);
       EXPECT_EQ(Send_Waypoints(), 4);
       expectNoFailure();
-      EXPECT_EQ(gps->LastUpload().Waypoints(Link::L001), records);
+      EXPECT_EQ(heldWaypoints(gps->LastUpload()), records);
       EXPECT_TRUE(gps->LastUpload().complete);
 
       // Identification: the Ack of the Product Request, then the Product Data packet.
@@ -965,6 +973,11 @@ struct RetryPath {
   std::vector<std::string> messages;
   bool fails = false;
   int accepted = 2;  // waypoints the receiver took (upload)
+  int records = 2;
+  // The receiver's manner beyond the faults; a slow one needs a reply wait
+  // that its answers fit in (0: the line's).
+  std::function<void(sim::ReceiverConfig&)> receiver = {};
+  int32_t replyWaitBase = 0;
 };
 
 const char* const kLineNames[] = {"Unpaced", "Paced", "PacedReadSlowly"};
@@ -974,6 +987,21 @@ void PrintTo(const RetryPath& path, std::ostream* os) { *os << path.name; }
 void PrintTo(Line line, std::ostream* os) { *os << kLineNames[static_cast<int>(line)]; }
 
 const std::string kStray = sim::EncodeFrame(99, "stray");
+
+// A receiver that takes half a second over each answer, and a reply wait of
+// about a second that its answers fit in; its first Ack of a waypoint comes
+// 150 ms after that wait, once the waypoint has been given up on.
+constexpr int32_t kSlowReplyWaitBase = 60;
+constexpr int kSlowReplyMs = 500;
+void slowReceiver(sim::ReceiverConfig& cfg) { cfg.reply_delay_ms = kSlowReplyMs; }
+constexpr int kFirstAckMs = (kSlowReplyWaitBase + test::kTestPreferenceWaitTime) * 1000 / 60 + 150;
+constexpr int kFirstAckDelayMs = kFirstAckMs - kSlowReplyMs;
+const sim::Fault kFirstAckAfterTheReplyWait{Step::RecordAck, FaultKind::Delay, 0, 1, -1, kFirstAckDelayMs};
+// The first waypoint reaches the receiver twice, so the third is its fourth packet.
+constexpr int kThirdAfterARetriedFirst = 3;
+
+void listBehindProductData(sim::ReceiverConfig& cfg) { cfg.list_behind_product_data = true; }
+
 const char* const kInvalidResponse = "An invalid response was received from the GPS.";
 const char* const kInvalidData = "Invalid data was received from the GPS.";
 
@@ -1000,6 +1028,28 @@ const std::vector<RetryPath> kRetryPaths = {
      Exchange::Identify,
      {{Step::ProtocolArray, FaultKind::BadChecksum, -1, 1}},
      {kChecksumMessage}},
+    // A capability list right behind the Product Data, without waiting for
+    // the Ack: the list that came with the good Product Data is the one read,
+    // also for a product that the fallback table holds (71: D155).
+    {"ListRightBehindADamagedProductData",
+     Exchange::Identify,
+     {{Step::ProductData, FaultKind::BadChecksum, -1, 1}},
+     {kChecksumMessage},
+     false,
+     2,
+     2,
+     listBehindProductData},
+    {"ListRightBehindADamagedProductDataOfAKnownProduct",
+     Exchange::Identify,
+     {{Step::ProductData, FaultKind::BadChecksum, -1, 1}},
+     {kChecksumMessage},
+     false,
+     2,
+     2,
+     [](sim::ReceiverConfig& cfg) {
+       cfg.list_behind_product_data = true;
+       cfg.product_id = 71;
+     }},
     {"DamagedCapabilityListTwice",
      Exchange::Identify,
      {{Step::ProtocolArray, FaultKind::BadChecksum, -1, 0}},
@@ -1045,6 +1095,24 @@ const std::vector<RetryPath> kRetryPaths = {
      {{Step::XferComplete, FaultKind::BadChecksum, -1, 0}},
      {kChecksumMessage, kChecksumMessage, "A Transfer Complete packet was not received from GPS."},
      true},
+
+    // Twenty damaged frames arriving together in place of a record: one
+    // message, one Nak, and the record sent again is taken.
+    {"TwentyDamagedFramesInOneBurst",
+     Exchange::Download,
+     {{Step::Record, FaultKind::Burst, 1, 1, 20}},
+     {kChecksumMessage}},
+    // Position packets every half second in place of the second waypoint:
+    // the waypoint's wait runs from its request, then the Nak's.
+    {"PacketsOfAnotherKindInsteadOfARecord",
+     Exchange::Download,
+     {{Step::Record, FaultKind::Stream, 1, 0, 30, 500}},
+     {"An invalid waypoint packet was received from GPS."},
+     true,
+     2,
+     2,
+     {},
+     kSlowReplyWaitBase},
 
     {"DamagedRecordsAck",
      Exchange::Upload,
@@ -1098,8 +1166,51 @@ const std::vector<RetryPath> kRetryPaths = {
      {"The GPS has rejected waypoint WP0002."},
      true,
      1},
+    // A slow receiver whose first Ack comes after the reply wait: that Ack
+    // is let go by, so no later Ack is taken for the next waypoint's, and a
+    // waypoint it refuses or ignores is not counted.
+    {"SlowReceiverRefusesTheThird",
+     Exchange::Upload,
+     {kFirstAckAfterTheReplyWait, {Step::RecordAck, FaultKind::Nak, kThirdAfterARetriedFirst, 0}},
+     {"The GPS has rejected waypoint WP0003."},
+     true,
+     2,
+     3,
+     slowReceiver,
+     kSlowReplyWaitBase},
+    {"SlowReceiverIgnoresTheThird",
+     Exchange::Upload,
+     {kFirstAckAfterTheReplyWait, {Step::RecordAck, FaultKind::Silence, kThirdAfterARetriedFirst, 0}},
+     {"The GPS is not communicating with your computer."},
+     true,
+     2,
+     3,
+     slowReceiver,
+     kSlowReplyWaitBase},
 };
 
+// A receiver that answers the identification and the count at once, and
+// only then turns slow: half a second over each waypoint, its first Ack late
+// beyond any quiet time learnt so far, and from the third waypoint on every
+// one refused. Where the program can no longer tell whose Ack it holds, it
+// says so and counts only waypoints the receiver holds; it never reports the
+// upload complete.
+TEST_F(TransferTest, AnUploadCountsNoWaypointTheReceiverMayNotHold) {
+  const std::vector<std::string> records = sim::MakeWaypoints(4, "D108");
+  StartReceiver({"D108"}, {}, {},
+                {{Step::RecordAck, FaultKind::Delay, 0, 1, -1, kFirstAckMs},
+                 {Step::RecordAck, FaultKind::Nak, kThirdAfterARetriedFirst, 0},
+                 {Step::RecordAck, FaultKind::Delay, -1, 0, -1, kSlowReplyMs}});
+  SetReplyWaitBase(kSlowReplyWaitBase);
+  LoadDocument({"D108"}, records);
+  const int32_t accepted = Send_Waypoints();
+  const std::vector<std::string> held = heldWaypoints(gps->LastUpload());
+  EXPECT_LT(accepted, 4);
+  for (int32_t i = 0; i < accepted; ++i)
+    EXPECT_NE(std::find(held.begin(), held.end(), records[static_cast<std::size_t>(i)]), held.end()) << i;
+  EXPECT_EQ(presenter.Texts().size(), 1u);
+  EXPECT_FALSE(gps->LastUpload().complete);
+}
 
 class RetryPathTest : public TransferTest,
                       public ::testing::WithParamInterface<std::tuple<RetryPath, Line>> {};
@@ -1107,7 +1218,7 @@ class RetryPathTest : public TransferTest,
 TEST_P(RetryPathTest, RecoversOnTheSecondAttemptOrTellsTheFailure) {
   const auto& [c, line] = GetParam();
   const bool paced = line != Line::Unpaced;
-  const std::vector<std::string> records = sim::MakeWaypoints(2, "D108");
+  const std::vector<std::string> records = sim::MakeWaypoints(c.records, "D108");
   sim::ReceiverConfig cfg;
   cfg.description = "Retried Unit";
   cfg.protocols = sim::StandardProtocols("D108");
@@ -1115,8 +1226,10 @@ TEST_P(RetryPathTest, RecoversOnTheSecondAttemptOrTellsTheFailure) {
   cfg.faults = c.faults;
   cfg.pace_9600 = paced;
   cfg.pace_chunk = 1;
+  if (c.receiver) c.receiver(cfg);
   StartConfigured(cfg);
   if (paced) SetReplyWaitBase(kPacedReplyWaitBase);
+  if (c.replyWaitBase > 0) SetReplyWaitBase(c.replyWaitBase);
   if (line == Line::PacedReadSlowly) presenter.HoldMs = 300;
   switch (c.exchange) {
     case Exchange::Identify:
@@ -1125,18 +1238,25 @@ TEST_P(RetryPathTest, RecoversOnTheSecondAttemptOrTellsTheFailure) {
       if (!c.fails) {
         EXPECT_EQ(GPSDescription, "Retried Unit");
       }
+      // The receiver's own list, not the fallback table's.
+      EXPECT_EQ(ProtocolTable->Value("A001"), !c.fails);
       EXPECT_EQ(ProtocolTable->Value("D108"), !c.fails);
       break;
-    case Exchange::Download:
+    case Exchange::Download: {
+      const int32_t start = Ticks();
       EXPECT_EQ(Receive_Waypoints(), c.fails);
       EXPECT_EQ(WaypointArray, c.fails ? std::vector<std::string>{} : records);
+      // Whatever the receiver sends, the download ends within the waits of
+      // a record and its Nak, the drain between them and the identification
+      // (a second each at most).
+      EXPECT_LT(Ticks() - start, 3 * Reply_Wait() + 4 * 60);
       break;
+    }
     case Exchange::Upload: {
       LoadDocument({"D108"}, records);
       EXPECT_EQ(Send_Waypoints(), c.accepted);
       const sim::Upload up = gps->LastUpload();
-      EXPECT_EQ(up.Waypoints(Link::L001),
-                std::vector<std::string>(records.begin(), records.begin() + c.accepted));
+      EXPECT_EQ(heldWaypoints(up), std::vector<std::string>(records.begin(), records.begin() + c.accepted));
       EXPECT_EQ(up.complete, !c.fails);
       break;
     }

@@ -42,6 +42,8 @@ bool Spoils(FaultKind k) {
     case FaultKind::ReplaceData:
     case FaultKind::Damage:
     case FaultKind::CloseLine:
+    case FaultKind::Burst:
+    case FaultKind::Stream:
       return true;
     default:
       return false;
@@ -252,6 +254,7 @@ void SimulatedReceiver::Run() {
       // Ack of 8 bytes took 9 ms in place of 8.3.
       if (config_.pace_9600)
         PauseUs(static_cast<long long>(EncodeFrame(f.id, f.data).size()) * 1000000 / 960);
+      if (!Pause(config_.reply_delay_ms)) break;
       // The frames held back go out ahead of the reply, in its write.
       if (!held_.empty()) pending_.push_back({std::exchange(held_, {}), 0});
       HandleFrame(f);
@@ -338,7 +341,8 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
     sent_.push_back({out_id, data, delta == 0});
   }
   // A stray frame (or any bytes) ahead of a frame that another fault spoils.
-  if (fault->kind != FaultKind::Garbage && fault->kind != FaultKind::ReplaceData)
+  if (fault->kind != FaultKind::Garbage && fault->kind != FaultKind::ReplaceData &&
+      fault->kind != FaultKind::Stream)
     pending_.back().bytes += fault->bytes;
   switch (fault->kind) {
     case FaultKind::Garbage:
@@ -379,6 +383,20 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
       pending_.back().bytes += bytes;
       Cut(fault->delay_ms < 0 ? 0 : fault->delay_ms);
       break;
+    case FaultKind::Burst: {
+      std::string burst;
+      for (int i = 0; i < (value < 0 ? 20 : value); ++i) burst += EncodeFrame(out_id, data, 0x5A);
+      pending_.push_back({burst, 0, true});
+      Cut();
+      break;
+    }
+    case FaultKind::Stream: {
+      const std::string other = EncodeFrame(51, fault->bytes.empty() ? std::string(64, '\0') : fault->bytes);
+      for (int i = 0; i < (value < 0 ? 10 : value); ++i)
+        pending_.push_back({other, i == 0 ? 0 : (fault->delay_ms < 0 ? 1000 : fault->delay_ms)});
+      Cut();
+      break;
+    }
     default:
       pending_.back().bytes += bytes;
       break;
@@ -405,20 +423,20 @@ void SimulatedReceiver::FlushWrites() {
   for (const Pending& w : writes) {
     if (!Pause(w.delay_before_ms)) return;
     if (w.bytes.empty()) continue;
-    if (!WriteAll(w.bytes)) return;
+    if (!WriteAll(w.bytes, w.raw)) return;
   }
 }
 
-bool SimulatedReceiver::WriteAll(const std::string& bytes) {
+bool SimulatedReceiver::WriteAll(const std::string& bytes, bool raw) {
   if (master_ < 0) return false;
-  const size_t chunk =
-      config_.pace_9600 ? static_cast<size_t>(std::max(1, config_.pace_chunk)) : bytes.size();
+  const bool paced = config_.pace_9600 && !raw;
+  const size_t chunk = paced ? static_cast<size_t>(std::max(1, config_.pace_chunk)) : bytes.size();
   auto next = std::chrono::steady_clock::now();
   size_t off = 0;
   while (off < bytes.size()) {
     if (stop_) return false;
     const size_t len = std::min(chunk, bytes.size() - off);
-    if (config_.pace_9600) {
+    if (paced) {
       std::this_thread::sleep_until(next);
       next += std::chrono::microseconds(static_cast<long long>(len) * 1000000 / 960);
     }
@@ -487,6 +505,8 @@ void SimulatedReceiver::HandleFrame(const Frame& f) {
     Emit(Step::ProductData, -1, kProductData, data, false);
     mode_ = Mode::ProductDataSent;
     ext_next_ = 0;
+    if (config_.list_behind_product_data)
+      while (mode_ != Mode::ArraySent && master_ >= 0) SendIdentNext();
     return;
   }
   if (f.id == pids_.command && f.data.size() >= 1) return HandleCommand(first);

@@ -29,6 +29,8 @@
 //                           sent after the Ack of the one before, then the
 //                           Protocol Array (253) when configured; nothing when
 //                           `protocols` is empty and no raw array is set.
+//                           With `list_behind_product_data`, these follow the
+//                           Product Data at once and the Acks get no answer.
 //   Nak (any, while identifying) -> the packet last sent again; (while
 //     downloading) the Records packet, record or Transfer Complete whose Ack
 //     is awaited, again.
@@ -175,6 +177,12 @@ enum class FaultKind {
   CloseLine,    // the first `value` (default 0) bytes of the frame are written, then, after
                 // `delay_ms` (default 100) for the host to read them, the simulator closes its
                 // side of the line: the host sees a hang-up and the pty path goes away
+  Burst,        // in place of the frame, `value` (default 20) copies of it with wrong checksums,
+                // written raw in one write (unpaced also on a paced line: they arrive
+                // together, as after a host that was busy)
+  Stream,       // in place of the frame, `value` (default 10) packets of another kind
+                // (position data, id 51, `bytes` or 64 zero bytes as data), one every
+                // `delay_ms` (default 1000); the receiver reads nothing meanwhile
 };
 
 // Ways a frame is damaged on the line.
@@ -244,6 +252,13 @@ struct ReceiverConfig {
   // host's frames are taken only after the time they need on such a line.
   bool pace_9600 = false;
   int pace_chunk = 16;
+  // Every answer to a frame of the host goes out this long after the frame
+  // came (a receiver that stores each record before it answers).
+  int reply_delay_ms = 0;
+  // The Extended Product Data packets and the Protocol Array go out right
+  // behind the Product Data, without waiting for the host's Acks, as many
+  // receivers send them.
+  bool list_behind_product_data = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -301,6 +316,7 @@ class SimulatedReceiver {
   struct Pending {
     std::string bytes;
     int delay_before_ms = 0;
+    bool raw = false;  // written at once, also on a paced line
   };
   enum class Mode { Idle, ProductDataSent, ExtSent, ArraySent, Download, DownloadDone, Upload };
 
@@ -317,7 +333,7 @@ class SimulatedReceiver {
   bool Pause(int ms);          // sleeps unless stopped; false once stopped
   bool PauseUs(long long us);  // the same, to the microsecond
   void FlushWrites();
-  bool WriteAll(const std::string& bytes);
+  bool WriteAll(const std::string& bytes, bool raw = false);
   void CloseLineNow();
   std::optional<Fault> TakeFault(Step step, int index, int scope);
 
