@@ -440,6 +440,44 @@ TEST_F(PreferenceFileTest, WhatIsNoPreferenceFileIsRefusedAtOnceAndKeptAside) {
   EXPECT_LT(in.pos(), in.size() / 10);
 }
 
+// A preference file linked from elsewhere (a folder of dotfiles) stays a link:
+// its target is read and written, and a damaged target is kept beside.
+TEST_F(PreferenceFileTest, APreferenceFileThatIsALinkStaysALink) {
+  Defaults();
+  Chosen().Apply();
+  Save_Preferences();
+  const std::string sound = ReadBytes(File());
+  const std::string target = folder.Root() + "/dotfiles/vesk.plist";
+  WriteBytes(target, sound);
+  fs::remove(File());
+  fs::create_symlink(target, File());
+
+  Defaults();
+  Get_Preferences();
+  EXPECT_EQ(Preferences::Current(), Chosen());
+  PreferencePort = 7;
+  Save_Preferences();
+  EXPECT_TRUE(fs::is_symlink(File()));
+  Defaults();
+  Get_Preferences();
+  EXPECT_EQ(PreferencePort, 7);
+  EXPECT_TRUE(presenter.Texts().empty());
+
+  std::string damaged = ReadBytes(target);
+  damaged.erase(damaged.rfind('>'));
+  WriteBytes(target, damaged);
+  Get_Preferences();
+  Save_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(ReadBytes(folder.File(kUnreadablePreferenceFileName)), damaged);
+  Defaults();
+  Get_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_EQ(PreferencePort, 7);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Folder()), fs::directory_iterator()), 2);
+}
+
 // A preference file linked from elsewhere (a folder of dotfiles on another
 // file system) gets no second name beside it: its bytes are copied.
 TEST_F(PreferenceFileTest, ADamagedFileLinkedFromAnotherFileSystemIsCopied) {
