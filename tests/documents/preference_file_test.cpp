@@ -478,6 +478,41 @@ TEST_F(PreferenceFileTest, APreferenceFileThatIsALinkStaysALink) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Folder()), fs::directory_iterator()), 2);
 }
 
+// A hand-made file can hold more than the largest file the program reads once
+// it is written out (every '"' becomes "&quot;"). What the program writes it
+// must read back: the recent documents that do not fit are left out, from the
+// first that does not on, and every other setting stays.
+TEST_F(PreferenceFileTest, WhatIsWrittenFromALargeHandMadeFileIsReadBack) {
+  const std::string quotes(4000, '"');
+  std::string recent;
+  std::vector<std::string> paths;
+  while (recent.size() < kLargestPreferenceFile * 3 / 4) {
+    paths.push_back("/" + std::to_string(paths.size()) + quotes);
+    recent += "<string>" + paths.back() + "</string>\n";
+  }
+  const std::string documents = "/\"Maps\"/";
+  WriteBytes(File(),
+             PropertyList("<key>DocumentFolder</key><string>" + documents +
+                          "</string><key>Port</key><integer>3</integer><key>RecentFiles</key><array>" +
+                          recent + "</array><key>Units</key><string>Statute</string>"));
+  ASSERT_LT(fs::file_size(File()), static_cast<std::uintmax_t>(kLargestPreferenceFile));
+  Defaults();
+  Get_Preferences();
+  ASSERT_EQ(RecentFileArray, paths);
+  Save_Preferences();
+  EXPECT_LE(fs::file_size(File()), static_cast<std::uintmax_t>(kLargestPreferenceFile));
+
+  Defaults();
+  Get_Preferences();
+  EXPECT_TRUE(presenter.Texts().empty());
+  EXPECT_EQ(PreferenceDocumentFolder, documents);
+  EXPECT_EQ(PreferencePort, 3);
+  EXPECT_EQ(PreferenceUnits, "Statute");
+  ASSERT_FALSE(RecentFileArray.empty());
+  ASSERT_LT(RecentFileArray.size(), paths.size());
+  EXPECT_TRUE(std::equal(RecentFileArray.begin(), RecentFileArray.end(), paths.begin()));
+}
+
 // A preference file linked from elsewhere (a folder of dotfiles on another
 // file system) gets no second name beside it: its bytes are copied.
 TEST_F(PreferenceFileTest, ADamagedFileLinkedFromAnotherFileSystemIsCopied) {
