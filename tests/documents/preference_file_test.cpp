@@ -1,3 +1,5 @@
+#include "documents/preference_file.h"
+
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,12 +22,11 @@
 #include "documents/fifo_guard.h"
 #include "documents/preference_codec.h"
 #include "documents/preference_defaults.h"
-#include "documents/preference_file.h"
 #include "documents/preference_state.h"
 #include "documents/recent_files.h"
 #include "platform/screen_area.h"
-#include "shell/menu_bar.h"
 #include "preference_snapshot.h"
+#include "shell/menu_bar.h"
 #include "support/preference_folder.h"
 #include "support/scripted_presenter.h"
 
@@ -476,6 +478,27 @@ TEST_F(PreferenceFileTest, APreferenceFileThatIsALinkStaysALink) {
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
   EXPECT_EQ(PreferencePort, 7);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Folder()), fs::directory_iterator()), 2);
+}
+
+// A save that stopped after the damaged file was kept leaves the copy and the
+// file as two names of one file; the next save keeps it all the same, and
+// leaves no other name behind.
+TEST_F(PreferenceFileTest, ACopyLeftByAStoppedSaveIsKeptWithoutAStrayName) {
+  const std::string damaged = PropertyList("<key>Port</key><integer>3</integer>") + "</plist";
+  WriteBytes(File(), damaged);
+  fs::create_hard_link(File(), folder.File(kUnreadablePreferenceFileName));
+  Get_Preferences();
+  Save_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_EQ(ReadBytes(folder.File(kUnreadablePreferenceFileName)), damaged);
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.Folder()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{kPreferenceFileName, kUnreadablePreferenceFileName}));
+  Get_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_EQ(PreferencePort, 3);
 }
 
 // A hand-made file can hold more than the largest file the program reads once
