@@ -342,7 +342,20 @@ QByteArray PreferenceListBytes(const PreferenceValues& values) {
     w.writeTextElement(QStringLiteral("key"), QString::fromLatin1(key));
     writeString(w, element, value);
   };
-  if (const std::optional<QString> folder = heldText(values.DocumentFolder))
+  // What the program writes it must read back whole, and a hand-made file
+  // within the reader's bound can grow past it when written out (a '"' becomes
+  // "&quot;"): a path that would take the file past the bound is left out,
+  // and of the recent documents every one from the first that does not fit.
+  // Each character is written in at most six bytes; the other settings and
+  // the frame take far less than the reserve.
+  qsizetype room = kLargestPreferenceFile - 4096;
+  auto fits = [&room](const QString& text) {
+    const qsizetype size = 6 * text.size() + 64;
+    if (size > room) return false;
+    room -= size;
+    return true;
+  };
+  if (const std::optional<QString> folder = heldText(values.DocumentFolder); folder && fits(*folder))
     pair("DocumentFolder", "string", *folder);
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("PlusMinus"));
   w.writeEmptyElement(values.PlusMinus ? QStringLiteral("true") : QStringLiteral("false"));
@@ -350,8 +363,12 @@ QByteArray PreferenceListBytes(const PreferenceValues& values) {
   pair("PositionFormat", "string", ToScreenText(values.PositionFormat));
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("RecentFiles"));
   w.writeStartElement(QStringLiteral("array"));
-  for (const std::string& path : values.RecentFiles)
-    if (const std::optional<QString> text = heldText(path)) writeString(w, "string", *text);
+  for (const std::string& path : values.RecentFiles) {
+    const std::optional<QString> text = heldText(path);
+    if (!text) continue;
+    if (!fits(*text)) break;
+    writeString(w, "string", *text);
+  }
   w.writeEndElement();
   pair("Units", "string", ToScreenText(values.Units));
   pair("WaitTime", "integer", QString::number(values.WaitTime));

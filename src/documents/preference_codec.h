@@ -19,7 +19,8 @@ enum class PreferenceReading {
 // The program writes a few kB: a handful of settings and the recent
 // documents, and even eight paths of the longest length Linux allows (4,096
 // bytes), every byte written as an escape, stay under 200 kB. A file larger
-// than this is no preference file, and is refused without being read.
+// than this is no preference file, and is refused without being read; the
+// writer keeps within it whatever it was given.
 constexpr std::int64_t kLargestPreferenceFile = 1 << 20;
 
 // Each reads over values, which hold the defaults, every stored setting that
@@ -33,7 +34,8 @@ PreferenceReading ReadPreferenceList(const QByteArray& bytes, PreferenceValues& 
 PreferenceReading ReadPreferenceText(const QByteArray& bytes, PreferenceValues& values);
 
 // The property list of values. A path that would not be read back unchanged
-// is left out.
+// is left out, and so are the paths that would make the list larger than
+// kLargestPreferenceFile (of the recent documents, all from the first of them).
 QByteArray PreferenceListBytes(const PreferenceValues& values);
 
 }  // namespace vesk

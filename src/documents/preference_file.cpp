@@ -82,9 +82,11 @@ bool keepUnreadable(const fs::path& file) {
   fs::remove(linked, ec);
   if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     fs::rename(linked, copy, ec);
-    if (!ec) return true;
+    const bool kept = !ec;
+    // A rename between two names of one file (a copy kept by a save that
+    // stopped before its end) leaves both names.
     fs::remove(linked, ec);
-    return false;
+    return kept;
   }
   // Where the file system gives no second name, the bytes are copied.
   QFile in;

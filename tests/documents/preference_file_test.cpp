@@ -1,3 +1,5 @@
+#include "documents/preference_file.h"
+
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,12 +22,11 @@
 #include "documents/fifo_guard.h"
 #include "documents/preference_codec.h"
 #include "documents/preference_defaults.h"
-#include "documents/preference_file.h"
 #include "documents/preference_state.h"
 #include "documents/recent_files.h"
 #include "platform/screen_area.h"
-#include "shell/menu_bar.h"
 #include "preference_snapshot.h"
+#include "shell/menu_bar.h"
 #include "support/preference_folder.h"
 #include "support/scripted_presenter.h"
 
@@ -438,6 +440,100 @@ TEST_F(PreferenceFileTest, WhatIsNoPreferenceFileIsRefusedAtOnceAndKeptAside) {
   PreferenceValues values = defaults;
   EXPECT_EQ(ReadPreferenceList(in, values), PreferenceReading::Failed);
   EXPECT_LT(in.pos(), in.size() / 10);
+}
+
+// A preference file linked from elsewhere (a folder of dotfiles) stays a link:
+// its target is read and written, and a damaged target is kept beside.
+TEST_F(PreferenceFileTest, APreferenceFileThatIsALinkStaysALink) {
+  Defaults();
+  Chosen().Apply();
+  Save_Preferences();
+  const std::string sound = ReadBytes(File());
+  const std::string target = folder.Root() + "/dotfiles/vesk.plist";
+  WriteBytes(target, sound);
+  fs::remove(File());
+  fs::create_symlink(target, File());
+
+  Defaults();
+  Get_Preferences();
+  EXPECT_EQ(Preferences::Current(), Chosen());
+  PreferencePort = 7;
+  Save_Preferences();
+  EXPECT_TRUE(fs::is_symlink(File()));
+  Defaults();
+  Get_Preferences();
+  EXPECT_EQ(PreferencePort, 7);
+  EXPECT_TRUE(presenter.Texts().empty());
+
+  std::string damaged = ReadBytes(target);
+  damaged.erase(damaged.rfind('>'));
+  WriteBytes(target, damaged);
+  Get_Preferences();
+  Save_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(ReadBytes(folder.File(kUnreadablePreferenceFileName)), damaged);
+  Defaults();
+  Get_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_EQ(PreferencePort, 7);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Folder()), fs::directory_iterator()), 2);
+}
+
+// A save that stopped after the damaged file was kept leaves the copy and the
+// file as two names of one file; the next save keeps it all the same, and
+// leaves no other name behind.
+TEST_F(PreferenceFileTest, ACopyLeftByAStoppedSaveIsKeptWithoutAStrayName) {
+  const std::string damaged = PropertyList("<key>Port</key><integer>3</integer>") + "</plist";
+  WriteBytes(File(), damaged);
+  fs::create_hard_link(File(), folder.File(kUnreadablePreferenceFileName));
+  Get_Preferences();
+  Save_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_EQ(ReadBytes(folder.File(kUnreadablePreferenceFileName)), damaged);
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.Folder()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{kPreferenceFileName, kUnreadablePreferenceFileName}));
+  Get_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_EQ(PreferencePort, 3);
+}
+
+// A hand-made file can hold more than the largest file the program reads once
+// it is written out (every '"' becomes "&quot;"). What the program writes it
+// must read back: the recent documents that do not fit are left out, from the
+// first that does not on, and every other setting stays.
+TEST_F(PreferenceFileTest, WhatIsWrittenFromALargeHandMadeFileIsReadBack) {
+  const std::string quotes(4000, '"');
+  std::string recent;
+  std::vector<std::string> paths;
+  while (recent.size() < kLargestPreferenceFile * 3 / 4) {
+    paths.push_back("/" + std::to_string(paths.size()) + quotes);
+    recent += "<string>" + paths.back() + "</string>\n";
+  }
+  const std::string documents = "/\"Maps\"/";
+  WriteBytes(File(),
+             PropertyList("<key>DocumentFolder</key><string>" + documents +
+                          "</string><key>Port</key><integer>3</integer><key>RecentFiles</key><array>" +
+                          recent + "</array><key>Units</key><string>Statute</string>"));
+  ASSERT_LT(fs::file_size(File()), static_cast<std::uintmax_t>(kLargestPreferenceFile));
+  Defaults();
+  Get_Preferences();
+  ASSERT_EQ(RecentFileArray, paths);
+  Save_Preferences();
+  EXPECT_LE(fs::file_size(File()), static_cast<std::uintmax_t>(kLargestPreferenceFile));
+
+  Defaults();
+  Get_Preferences();
+  EXPECT_TRUE(presenter.Texts().empty());
+  EXPECT_EQ(PreferenceDocumentFolder, documents);
+  EXPECT_EQ(PreferencePort, 3);
+  EXPECT_EQ(PreferenceUnits, "Statute");
+  ASSERT_FALSE(RecentFileArray.empty());
+  ASSERT_LT(RecentFileArray.size(), paths.size());
+  EXPECT_TRUE(std::equal(RecentFileArray.begin(), RecentFileArray.end(), paths.begin()));
 }
 
 // A preference file linked from elsewhere (a folder of dotfiles on another
