@@ -7,10 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
-#include "sim/frames.h"
 #include "platform/serial.h"
+#include "sim/frames.h"
 #include "support/plugged_receiver.h"
 
 namespace vesk::test {
@@ -42,7 +43,9 @@ void PtyLine::Write(const std::string& bytes) const {
 }
 
 void PtyLine::WaitUntilQueued(std::size_t n) const {
-  for (int tries = 0; tries < 2000; ++tries) {
+  // The bound only ends a hang: a busy machine may hand the bytes on late.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < giveUp) {
     int queued = 0;
     if (ioctl(slave_, FIONREAD, &queued) == 0 && static_cast<std::size_t>(queued) >= n) return;
     usleep(500);

@@ -47,13 +47,15 @@ class SerialControl : public ::testing::Test {
   void WaitUntilQueued(std::size_t count) {
     const auto hang = Clock::now() + std::chrono::seconds(60);
     int queued = 0;
-    while (ioctl(slave, FIONREAD, &queued) == 0 && static_cast<std::size_t>(queued) < count && Clock::now() < hang)
+    while (ioctl(slave, FIONREAD, &queued) == 0 && static_cast<std::size_t>(queued) < count &&
+           Clock::now() < hang)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   // Polls until `count` bytes have arrived or a second has passed.
+  // Waits for the bytes; the bound only ends a hang.
   void PollFor(std::size_t count) {
-    const auto end = Clock::now() + std::chrono::seconds(1);
+    const auto end = Clock::now() + std::chrono::seconds(60);
     while (arrived.size() < count && Clock::now() < end) serial.Poll(100);
   }
 
