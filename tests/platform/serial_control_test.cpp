@@ -52,8 +52,7 @@ class SerialControl : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
-  // Polls until `count` bytes have arrived or a second has passed.
-  // Waits for the bytes; the bound only ends a hang.
+  // Polls until `count` bytes have arrived; the bound only ends a hang.
   void PollFor(std::size_t count) {
     const auto end = Clock::now() + std::chrono::seconds(60);
     while (arrived.size() < count && Clock::now() < end) serial.Poll(100);
