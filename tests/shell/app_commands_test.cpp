@@ -154,7 +154,7 @@ TEST_F(AppCommandsTest, RecentEntryWhoseFileIsGone) {
   App_OpenRecentFileName_Action(0);
   EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{
                                    "Do you want to save the changes that were made to this document?",
-                                   "Vesk was unable to open Alps && Lakes.  The file has been renamed, moved or deleted."}));
+                                   "Vesk was unable to open Alps & Lakes.  The file has been renamed, moved or deleted."}));
   EXPECT_EQ(RecentFileArray.size(), 2u);
 
   RecentFileArray[0] = "relative/path.Vesk";
