@@ -4,8 +4,8 @@
 //
 // 1. Export_Waypoints(-1) of a document of N D108 waypoints (default 65,535)
 //    with names, comments, elevations and depths, into a fresh folder.
-// 2. Export_Routes(-1) of a route table of N rows (D202 headers, A200, routes
-//    of 50 points).
+// 2. Export_Routes(-1) of a route table of N rows (D202 headers, A200, a
+//    header and 49 points to a route).
 // Each run times the whole export (text, file, status line), then
 // `gpsbabel -i gpx -f <that file> -o gpx -F /dev/null` (with -r for routes),
 // in turn so that both meet the same load. Figures are medians of the runs.

@@ -216,6 +216,8 @@ bool Open_File(const std::string& path) {
     ChangeFlag = false;
     window.PopupMenu2->setCurrentIndex(-1);
     window.PopupMenu3->setCurrentIndex(-1);
+    // The counts of the document just closed would speak of records no longer here.
+    window.Label5->setText(QString());
     return true;
   }
   WaypointArray = std::move(content.Waypoints);

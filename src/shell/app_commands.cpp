@@ -97,8 +97,8 @@ bool App_OpenRecentFileName_Action(int32_t index) {
   // The chosen entry is taken before the question: saving the changes puts
   // that document first in the list and moves every entry down one place.
   const std::string path = RecentFileArray[index];
-  MenuItem* entry = FileOpenRecent().Child(index);
-  const std::string text = entry ? entry->Text() : Shown_File_Name(path);
+  // The menu shows each "&" doubled; a message shows the name as it is.
+  const std::string text = Shown_File_Name(path);
   if (ChangeFlag && Save_Changes_Prompt()) return true;
   if (path.empty() || path.front() != '/') {
     Show_Message("Vesk was unable to open " + text + ".");

@@ -68,6 +68,7 @@ class DocumentFileTest : public DocumentTest {
     SetWaypoints("D108", {wpt("D108", "OLD")});
     Window1().setWindowTitle(QStringLiteral("Old"));
     Window1().PopupMenu2->addItem(QStringLiteral("OLD"), 0);
+    Window1().Label5->setText(QStringLiteral("1 waypoint and 0 routes"));
   }
 
   void ExpectNewEmptyDocument() {
@@ -246,6 +247,7 @@ TEST_F(DocumentFileTest, WhatFollowsAWaypointCountOfZero) {
     }
     EXPECT_TRUE(presenter.Messages.empty());
     EXPECT_TRUE(Window1().windowTitle().isEmpty());
+    EXPECT_TRUE(Window1().Label5->text().isEmpty());
     EXPECT_EQ(Window1().PopupMenu2->count(), 0);
     EXPECT_EQ(Window1().PopupMenu2->currentIndex(), -1);
     EXPECT_EQ(Window1().PopupMenu3->currentIndex(), -1);

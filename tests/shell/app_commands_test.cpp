@@ -144,18 +144,30 @@ TEST_F(AppCommandsTest, OpenDialogStartsInTheDocumentFolderAndCancelChangesNothi
   EXPECT_TRUE(Window1().RadioButton1->isChecked());
 }
 
+// An entry that cannot lead to a file opens nothing: the open document stays,
+// unsaved changes included.
 TEST_F(AppCommandsTest, RecentEntryWhoseFileIsGone) {
+  App_Event_OpenDocument(Write("trip.Vesk", Document("HOME  ")));
+  ChangeFlag = true;
   Update_Recent_File(dir.path().toStdString() + "/Alps & Lakes.Vesk");
+  presenter.Answers.push_back(DialogAnswer::Alternate);  // Don't Save
   App_OpenRecentFileName_Action(0);
   EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{
-                                   "Vesk was unable to open Alps && Lakes.  The file has been renamed, moved or deleted."}));
-  EXPECT_EQ(RecentFileArray.size(), 1u);
+                                   "Do you want to save the changes that were made to this document?",
+                                   "Vesk was unable to open Alps & Lakes.  The file has been renamed, moved or deleted."}));
+  EXPECT_EQ(RecentFileArray.size(), 2u);
 
   RecentFileArray[0] = "relative/path.Vesk";
   Update_Recent_File_Menu();
   presenter.Messages.clear();
+  presenter.Answers.push_back(DialogAnswer::Alternate);
   App_OpenRecentFileName_Action(0);
-  EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{"Vesk was unable to open path."}));
+  EXPECT_EQ(presenter.Texts().back(), "Vesk was unable to open path.");
+
+  EXPECT_TRUE(ChangeFlag);
+  EXPECT_EQ(Window1().windowTitle(), QStringLiteral("trip"));
+  ASSERT_EQ(Window1().PopupMenu2->count(), 1);
+  EXPECT_EQ(Window1().PopupMenu2->itemText(0), QStringLiteral("HOME"));
 }
 
 TEST_F(AppCommandsTest, TheRecentEntryChosenOpensAlsoAfterSavingTheChangesFirst) {
