@@ -499,7 +499,19 @@ std::optional<QString> heldText(const std::string& path) {
 
 }  // namespace
 
-QByteArray PreferenceListBytes(const PreferenceValues& values) {
+namespace {
+
+// The element of one string, as the file holds it.
+QByteArray stringElement(const QString& text) {
+  QByteArray out;
+  QXmlStreamWriter w(&out);
+  writeString(w, "string", text);
+  return out;
+}
+
+// The property list of values with the folder and the recent documents given.
+QByteArray listBytes(const PreferenceValues& values, const std::optional<QString>& folder,
+                     const std::vector<QString>& recent) {
   QByteArray out;
   QXmlStreamWriter w(&out);
   w.setAutoFormatting(true);
@@ -515,33 +527,14 @@ QByteArray PreferenceListBytes(const PreferenceValues& values) {
     w.writeTextElement(QStringLiteral("key"), QString::fromLatin1(key));
     writeString(w, element, value);
   };
-  // What the program writes it must read back whole, and a hand-made file
-  // within the reader's bound can grow past it when written out (a '"' becomes
-  // "&quot;"): a path that would take the file past the bound is left out,
-  // and of the recent documents every one from the first that does not fit.
-  // Each character is written in at most six bytes; the other settings and
-  // the frame take far less than the reserve.
-  qsizetype room = kLargestPreferenceFile - 4096;
-  auto fits = [&room](const QString& text) {
-    const qsizetype size = 6 * text.size() + 64;
-    if (size > room) return false;
-    room -= size;
-    return true;
-  };
-  if (const std::optional<QString> folder = heldText(values.DocumentFolder); folder && fits(*folder))
-    pair("DocumentFolder", "string", *folder);
+  if (folder) pair("DocumentFolder", "string", *folder);
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("PlusMinus"));
   w.writeEmptyElement(values.PlusMinus ? QStringLiteral("true") : QStringLiteral("false"));
   pair("Port", "integer", QString::number(values.Port));
   pair("PositionFormat", "string", ToScreenText(values.PositionFormat));
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("RecentFiles"));
   w.writeStartElement(QStringLiteral("array"));
-  for (const std::string& path : values.RecentFiles) {
-    const std::optional<QString> text = heldText(path);
-    if (!text) continue;
-    if (!fits(*text)) break;
-    writeString(w, "string", *text);
-  }
+  for (const QString& path : recent) writeString(w, "string", path);
   w.writeEndElement();
   pair("Units", "string", ToScreenText(values.Units));
   pair("WaitTime", "integer", QString::number(values.WaitTime));
@@ -549,6 +542,39 @@ QByteArray PreferenceListBytes(const PreferenceValues& values) {
        padded(values.Left) + padded(values.Top) + padded(values.Width) + padded(values.Height));
   w.writeEndDocument();
   return out;
+}
+
+}  // namespace
+
+// What the program writes it must read back whole, and a hand-made file
+// within the reader's bound can grow past it when written out (a '"' becomes
+// "&quot;"): a folder that would take the file past the bound is left out,
+// and of the recent documents every one from the first that does not fit.
+// Each is measured as it is written.
+QByteArray PreferenceListBytes(const PreferenceValues& values) {
+  std::optional<QString> folder = heldText(values.DocumentFolder);
+  QByteArray bytes = listBytes(values, folder, {});
+  if (folder && bytes.size() > kLargestPreferenceFile) {
+    folder.reset();
+    bytes = listBytes(values, folder, {});
+  }
+  // An entry adds its element and the line it stands on; the first also
+  // opens the array that is empty without it.
+  const QString probe = QStringLiteral("x");
+  const qsizetype probeSize = stringElement(probe).size();
+  const qsizetype one = listBytes(values, folder, {probe}).size();
+  const qsizetype line = listBytes(values, folder, {probe, probe}).size() - one - probeSize;
+  qsizetype room = kLargestPreferenceFile - one + probeSize + line;
+  std::vector<QString> recent;
+  for (const std::string& path : values.RecentFiles) {
+    std::optional<QString> text = heldText(path);
+    if (!text) continue;
+    const qsizetype size = stringElement(*text).size() + line;
+    if (size > room) break;
+    room -= size;
+    recent.push_back(std::move(*text));
+  }
+  return recent.empty() ? bytes : listBytes(values, folder, recent);
 }
 
 }  // namespace vesk

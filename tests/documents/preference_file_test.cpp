@@ -634,6 +634,51 @@ TEST_F(PreferenceFileTest, WhatIsWrittenFromALargeHandMadeFileIsReadBack) {
   EXPECT_TRUE(std::equal(RecentFileArray.begin(), RecentFileArray.end(), paths.begin()));
 }
 
+// The writer measures what it writes: a list of recent documents whose file
+// fills the bound to its last byte is written whole and read back whole; one
+// byte more leaves out the last document alone.
+TEST_F(PreferenceFileTest, ARecentListThatFitsUnderTheBoundIsWrittenWhole) {
+  Defaults();
+  // A path of 4,000 bytes, some of them written as references.
+  auto path = [](int i) {
+    std::string p = "/srv/" + std::to_string(1000 + i) + " Zürich \"Süd\" & <Nord>\r";
+    return p + std::string(4000 - p.size(), 'a');
+  };
+  auto written = [&](const std::vector<std::string>& recent) {
+    RecentFileArray = recent;
+    Save_Preferences();
+    return static_cast<std::int64_t>(fs::file_size(File()));
+  };
+  // What one document adds to the file, and what a plain path of n bytes adds.
+  const std::int64_t one = written({path(0)});
+  const std::int64_t each = written({path(0), path(1)}) - one;
+  const std::int64_t plainEach = written({path(0), "/b"}) - one - 2;
+  std::vector<std::string> recent;
+  std::int64_t size = one - each;
+  while (size + each + plainEach + 2 <= kLargestPreferenceFile) {
+    recent.push_back(path(static_cast<int>(recent.size())));
+    size += each;
+  }
+  recent.push_back("/" + std::string(kLargestPreferenceFile - size - plainEach - 1, 'b'));
+  ASSERT_GT(recent.size(), 200u);
+
+  EXPECT_EQ(written(recent), kLargestPreferenceFile);
+  Defaults();
+  Get_Preferences();
+  EXPECT_TRUE(presenter.Texts().empty());
+  EXPECT_EQ(RecentFileArray.size(), recent.size());
+  EXPECT_TRUE(RecentFileArray == recent);
+
+  recent.back() += "b";
+  written(recent);
+  recent.pop_back();
+  Defaults();
+  Get_Preferences();
+  EXPECT_TRUE(presenter.Texts().empty());
+  EXPECT_EQ(RecentFileArray.size(), recent.size());
+  EXPECT_TRUE(RecentFileArray == recent);
+}
+
 // A preference file linked from elsewhere (a folder of dotfiles on another
 // file system) gets no second name beside it: its bytes are copied.
 TEST_F(PreferenceFileTest, ADamagedFileLinkedFromAnotherFileSystemIsCopied) {
