@@ -37,18 +37,19 @@ std::optional<QByteArray> ReadWithinBound(QIODevice& in);
 // Each reads over values, which hold the defaults, every stored setting that
 // passes its test; a refused one keeps what values held, and a fault keeps
 // every setting read before it, a fault of the text's encoding (a byte that
-// is no character, a character cut short, a declaration the bytes belie)
-// counting where it stands, like a broken tag. The property list (a file
-// nested far deeper than any the program writes fails after its first
-// levels; from a device, at most the bound is read):
+// is no character, a character cut short, a byte order mark or declaration
+// the bytes belie) counting where it stands, like a broken tag. The property
+// list (a file nested far deeper than any the program writes fails after its
+// first levels; from a device, at most the bound is read):
 PreferenceReading ReadPreferenceList(QIODevice& in, PreferenceValues& values);
 PreferenceReading ReadPreferenceList(const QByteArray& bytes, PreferenceValues& values);
 // The oldest text form, which is always written again.
 PreferenceReading ReadPreferenceText(const QByteArray& bytes, PreferenceValues& values);
 
 // The property list of values. A path that would not be read back unchanged
-// is left out, and so are the paths that would make the list larger than
-// kLargestPreferenceFile (of the recent documents, all from the first of them).
+// is left out, and so are the paths that would make the list, measured as it
+// is written, larger than kLargestPreferenceFile (of the recent documents,
+// all from the first of them).
 QByteArray PreferenceListBytes(const PreferenceValues& values);
 
 }  // namespace vesk
