@@ -1,9 +1,12 @@
 #include "documents/preference_codec.h"
 
-#include <QBuffer>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,6 +16,155 @@
 namespace vesk {
 
 namespace {
+
+using Encoding = QStringConverter::Encoding;
+
+// The length of the longest start of bytes that is whole characters of the
+// encoding: a byte no character begins with, a character cut short, an
+// overlong form, a surrogate or a number past U+10FFFF ends it.
+qsizetype wholeCharacters(QByteArrayView bytes, Encoding encoding) {
+  const auto byte = [&](qsizetype at) { return static_cast<uint8_t>(bytes[at]); };
+  const qsizetype size = bytes.size();
+  qsizetype at = 0;
+  switch (encoding) {
+    case Encoding::Latin1:
+      return size;
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+      const bool little = encoding == Encoding::Utf16LE;
+      const auto unit = [&](qsizetype i) -> char16_t {
+        return little ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1);
+      };
+      while (at + 2 <= size) {
+        const char16_t u = unit(at);
+        if (QChar::isLowSurrogate(u)) break;
+        if (!QChar::isHighSurrogate(u)) {
+          at += 2;
+          continue;
+        }
+        if (at + 4 > size || !QChar::isLowSurrogate(unit(at + 2))) break;
+        at += 4;
+      }
+      return at;
+    }
+    case Encoding::Utf32LE:
+    case Encoding::Utf32BE: {
+      const bool little = encoding == Encoding::Utf32LE;
+      while (at + 4 <= size) {
+        char32_t c = 0;
+        for (int i = 0; i < 4; ++i) c |= char32_t(byte(at + i)) << (little ? 8 * i : 8 * (3 - i));
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) break;
+        at += 4;
+      }
+      return at;
+    }
+    default:
+      break;
+  }
+  while (at < size) {
+    const uint8_t lead = byte(at);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    const int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > size) break;
+    char32_t c = lead & (0x7F >> length);
+    bool whole = true;
+    for (int i = 1; i < length && whole; ++i) {
+      whole = (byte(at + i) & 0xC0) == 0x80;
+      c = c << 6 | (byte(at + i) & 0x3F);
+    }
+    if (!whole || (length == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+        (length == 4 && (c < 0x10000 || c > 0x10FFFF)))
+      break;
+    at += length;
+  }
+  return at;
+}
+
+// The encoding the file's first bytes show: a byte order mark, else the
+// first character '<' in two or four bytes, else UTF-8 or another encoding
+// of single bytes that the declaration may name.
+struct Form {
+  Encoding Text = Encoding::Utf8;
+  qsizetype Mark = 0;  // the byte order mark's length
+};
+
+Form formOf(QByteArrayView bytes) {
+  const auto starts = [&](std::initializer_list<int> head) {
+    if (bytes.size() < static_cast<qsizetype>(head.size())) return false;
+    qsizetype i = 0;
+    for (int b : head)
+      if (static_cast<uint8_t>(bytes[i++]) != b) return false;
+    return true;
+  };
+  if (starts({0xEF, 0xBB, 0xBF})) return {Encoding::Utf8, 3};
+  if (starts({0x00, 0x00, 0xFE, 0xFF})) return {Encoding::Utf32BE, 4};
+  if (starts({0xFF, 0xFE, 0x00, 0x00})) return {Encoding::Utf32LE, 4};
+  if (starts({0xFE, 0xFF})) return {Encoding::Utf16BE, 2};
+  if (starts({0xFF, 0xFE})) return {Encoding::Utf16LE, 2};
+  if (starts({0x00, 0x00, 0x00, '<'})) return {Encoding::Utf32BE, 0};
+  if (starts({'<', 0x00, 0x00, 0x00})) return {Encoding::Utf32LE, 0};
+  if (starts({0x00, '<'})) return {Encoding::Utf16BE, 0};
+  if (starts({'<', 0x00})) return {Encoding::Utf16LE, 0};
+  return {};
+}
+
+// The encoding that the declaration names, when that is one the form allows:
+// none named leaves the form's own; a name of another width than the bytes
+// have, or that contradicts the byte order mark, gives none at all.
+std::optional<Encoding> declaredIn(const QString& head, const Form& form) {
+  static const QRegularExpression declaration(
+      QStringLiteral("^<\\?xml\\s[^>]*?\\bencoding\\s*=\\s*([\"'])([^\"']*)\\1"));
+  const QRegularExpressionMatch match = declaration.match(head);
+  if (!match.hasMatch()) return form.Text;
+  const std::optional<Encoding> named = QStringConverter::encodingForName(match.captured(2).toLatin1().constData());
+  if (!named) return std::nullopt;
+  switch (*named) {
+    case Encoding::Utf8:
+      return form.Text == Encoding::Utf8 ? named : std::nullopt;
+    case Encoding::Latin1:
+      return form.Text == Encoding::Utf8 && form.Mark == 0 ? named : std::nullopt;
+    case Encoding::Utf16:
+      return form.Text == Encoding::Utf16LE || form.Text == Encoding::Utf16BE
+                 ? std::optional(form.Text) : std::nullopt;
+    case Encoding::Utf32:
+      return form.Text == Encoding::Utf32LE || form.Text == Encoding::Utf32BE
+                 ? std::optional(form.Text) : std::nullopt;
+    default:
+      return *named == form.Text ? named : std::nullopt;
+  }
+}
+
+QString decoded(QByteArrayView bytes, Encoding encoding) {
+  // The mark is taken off before; one more stands in the text as a character.
+  QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
+  return decoder.decode(bytes);
+}
+
+// The text of the file up to its first fault of encoding, which then counts
+// where it stands, as a broken tag does: whatever was read before it is kept.
+struct DecodedText {
+  QString Text;
+  bool Whole = true;
+};
+
+DecodedText decodeList(const QByteArray& bytes) {
+  const Form form = formOf(bytes);
+  const QByteArrayView body = QByteArrayView(bytes).sliced(form.Mark);
+  qsizetype whole = wholeCharacters(body, form.Text);
+  QString text = decoded(body.first(whole), form.Text);
+  const std::optional<Encoding> encoding = declaredIn(text, form);
+  // A declaration that the bytes belie is a fault before any setting.
+  if (!encoding) return {QString(), false};
+  if (*encoding != form.Text) {
+    whole = wholeCharacters(body, *encoding);
+    text = decoded(body.first(whole), *encoding);
+  }
+  return {std::move(text), whole == body.size()};
+}
 
 // The program writes four levels (plist, dict, array, string), and other
 // property-list tools a few more under keys it passes over; a file nested
@@ -27,7 +179,8 @@ class ListWalk {
  public:
   enum class Step { Start, End, Text, Finished, Fault };
 
-  explicit ListWalk(QIODevice& in) : xml_(&in) { xml_.setNamespaceProcessing(false); }
+  // The text is read as it stands; the declaration's encoding is not looked at.
+  explicit ListWalk(const QString& text) : xml_(text) { xml_.setNamespaceProcessing(false); }
 
   Step NextNode() {
     for (;;) {
@@ -224,19 +377,39 @@ PreferenceReading readList(ListWalk& walk, PreferenceValues& values) {
 
 }  // namespace
 
+bool ReadPiecesWithinBound(QIODevice& in, const std::function<bool(QByteArrayView)>& take) {
+  char piece[1 << 16];
+  for (qint64 read = 0;;) {
+    const qint64 got = in.read(piece, std::min<qint64>(sizeof piece, kLargestPreferenceFile + 1 - read));
+    if (got < 0 || (read += got) > kLargestPreferenceFile) return false;
+    if (got == 0) return true;
+    if (!take(QByteArrayView(piece, got))) return false;
+  }
+}
+
+std::optional<QByteArray> ReadWithinBound(QIODevice& in) {
+  QByteArray bytes;
+  if (!ReadPiecesWithinBound(in, [&bytes](QByteArrayView piece) {
+        bytes.append(piece);
+        return true;
+      }))
+    return std::nullopt;
+  return bytes;
+}
+
 PreferenceReading ReadPreferenceList(QIODevice& in, PreferenceValues& values) {
-  ListWalk walk(in);
-  const PreferenceReading reading = readList(walk, values);
-  if (reading == PreferenceReading::Failed) return reading;
-  // What follows the settings must be sound too.
-  return walk.ReadToEnd() ? reading : PreferenceReading::Failed;
+  const std::optional<QByteArray> bytes = ReadWithinBound(in);
+  if (!bytes) return PreferenceReading::Failed;
+  return ReadPreferenceList(*bytes, values);
 }
 
 PreferenceReading ReadPreferenceList(const QByteArray& bytes, PreferenceValues& values) {
-  QBuffer in;
-  in.setData(bytes);
-  in.open(QIODevice::ReadOnly);
-  return ReadPreferenceList(in, values);
+  const DecodedText decoded = decodeList(bytes);
+  ListWalk walk(decoded.Text);
+  const PreferenceReading reading = readList(walk, values);
+  if (reading == PreferenceReading::Failed) return reading;
+  // What follows the settings must be sound too, up to the last byte.
+  return walk.ReadToEnd() && decoded.Whole ? reading : PreferenceReading::Failed;
 }
 
 // Lines end with CR; a line is a key, a colon and the rest as its value.
@@ -326,7 +499,19 @@ std::optional<QString> heldText(const std::string& path) {
 
 }  // namespace
 
-QByteArray PreferenceListBytes(const PreferenceValues& values) {
+namespace {
+
+// The element of one string, as the file holds it.
+QByteArray stringElement(const QString& text) {
+  QByteArray out;
+  QXmlStreamWriter w(&out);
+  writeString(w, "string", text);
+  return out;
+}
+
+// The property list of values with the folder and the recent documents given.
+QByteArray listBytes(const PreferenceValues& values, const std::optional<QString>& folder,
+                     const std::vector<QString>& recent) {
   QByteArray out;
   QXmlStreamWriter w(&out);
   w.setAutoFormatting(true);
@@ -342,33 +527,14 @@ QByteArray PreferenceListBytes(const PreferenceValues& values) {
     w.writeTextElement(QStringLiteral("key"), QString::fromLatin1(key));
     writeString(w, element, value);
   };
-  // What the program writes it must read back whole, and a hand-made file
-  // within the reader's bound can grow past it when written out (a '"' becomes
-  // "&quot;"): a path that would take the file past the bound is left out,
-  // and of the recent documents every one from the first that does not fit.
-  // Each character is written in at most six bytes; the other settings and
-  // the frame take far less than the reserve.
-  qsizetype room = kLargestPreferenceFile - 4096;
-  auto fits = [&room](const QString& text) {
-    const qsizetype size = 6 * text.size() + 64;
-    if (size > room) return false;
-    room -= size;
-    return true;
-  };
-  if (const std::optional<QString> folder = heldText(values.DocumentFolder); folder && fits(*folder))
-    pair("DocumentFolder", "string", *folder);
+  if (folder) pair("DocumentFolder", "string", *folder);
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("PlusMinus"));
   w.writeEmptyElement(values.PlusMinus ? QStringLiteral("true") : QStringLiteral("false"));
   pair("Port", "integer", QString::number(values.Port));
   pair("PositionFormat", "string", ToScreenText(values.PositionFormat));
   w.writeTextElement(QStringLiteral("key"), QStringLiteral("RecentFiles"));
   w.writeStartElement(QStringLiteral("array"));
-  for (const std::string& path : values.RecentFiles) {
-    const std::optional<QString> text = heldText(path);
-    if (!text) continue;
-    if (!fits(*text)) break;
-    writeString(w, "string", *text);
-  }
+  for (const QString& path : recent) writeString(w, "string", path);
   w.writeEndElement();
   pair("Units", "string", ToScreenText(values.Units));
   pair("WaitTime", "integer", QString::number(values.WaitTime));
@@ -376,6 +542,39 @@ QByteArray PreferenceListBytes(const PreferenceValues& values) {
        padded(values.Left) + padded(values.Top) + padded(values.Width) + padded(values.Height));
   w.writeEndDocument();
   return out;
+}
+
+}  // namespace
+
+// What the program writes it must read back whole, and a hand-made file
+// within the reader's bound can grow past it when written out (a '"' becomes
+// "&quot;"): a folder that would take the file past the bound is left out,
+// and of the recent documents every one from the first that does not fit.
+// Each is measured as it is written.
+QByteArray PreferenceListBytes(const PreferenceValues& values) {
+  std::optional<QString> folder = heldText(values.DocumentFolder);
+  QByteArray bytes = listBytes(values, folder, {});
+  if (folder && bytes.size() > kLargestPreferenceFile) {
+    folder.reset();
+    bytes = listBytes(values, folder, {});
+  }
+  // An entry adds its element and the line it stands on; the first also
+  // opens the array that is empty without it.
+  const QString probe = QStringLiteral("x");
+  const qsizetype probeSize = stringElement(probe).size();
+  const qsizetype one = listBytes(values, folder, {probe}).size();
+  const qsizetype line = listBytes(values, folder, {probe, probe}).size() - one - probeSize;
+  qsizetype room = kLargestPreferenceFile - one + probeSize + line;
+  std::vector<QString> recent;
+  for (const std::string& path : values.RecentFiles) {
+    std::optional<QString> text = heldText(path);
+    if (!text) continue;
+    const qsizetype size = stringElement(*text).size() + line;
+    if (size > room) break;
+    room -= size;
+    recent.push_back(std::move(*text));
+  }
+  return recent.empty() ? bytes : listBytes(values, folder, recent);
 }
 
 }  // namespace vesk

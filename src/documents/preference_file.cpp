@@ -55,14 +55,29 @@ bool openRegular(const fs::path& file, QFile& in) {
 }
 
 // The settings of the file over values, as far as they could be read. A file
-// far larger than any preference file is unreadable at once.
+// far larger than any preference file is unreadable at once, and no more
+// than that bound is ever read, whatever the file does meanwhile.
 PreferenceReading readPreferenceFile(const fs::path& file, bool textForm, PreferenceValues& values) {
   QFile in;
   if (!openRegular(file, in) || in.size() > kLargestPreferenceFile) return PreferenceReading::Failed;
   if (!textForm) return ReadPreferenceList(in, values);
-  const QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError) return PreferenceReading::Failed;
-  return ReadPreferenceText(bytes, values);
+  const std::optional<QByteArray> bytes = ReadWithinBound(in);
+  if (!bytes) return PreferenceReading::Failed;
+  return ReadPreferenceText(*bytes, values);
+}
+
+// The bytes of file copied to copy in pieces, through a temporary name, so
+// that no more than a piece is held; a file over the bound, which no reader
+// of ours takes, is not copied. False when no whole copy was made.
+bool copyWithinBound(const fs::path& file, const fs::path& copy) {
+  QFile in;
+  if (!openRegular(file, in) || in.size() > kLargestPreferenceFile) return false;
+  QSaveFile out(QFile::decodeName(QByteArray::fromStdString(copy.string())));
+  return out.open(QIODevice::WriteOnly) &&
+         ReadPiecesWithinBound(in, [&out](QByteArrayView piece) {
+           return out.write(piece.data(), piece.size()) == piece.size();
+         }) &&
+         out.commit();
 }
 
 // A preference file that cannot be read whole is kept, the latest one alone,
@@ -88,13 +103,9 @@ bool keepUnreadable(const fs::path& file) {
     fs::remove(linked, ec);
     return kept;
   }
-  // Where the file system gives no second name, the bytes are copied.
-  QFile in;
-  if (!openRegular(file, in)) return false;
-  const QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError) return false;
-  QSaveFile out(QFile::decodeName(QByteArray::fromStdString(copy.string())));
-  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+  // Where the file system gives no second name (the file lies on another
+  // one, reached through a link), the bytes are copied.
+  return copyWithinBound(file, copy);
 }
 
 // The new file is written whole beside the old one and then renamed over

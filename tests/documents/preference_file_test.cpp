@@ -336,6 +336,104 @@ TEST_F(PreferenceFileTest, AFileReadPartWayKeepsWhatCameBeforeTheFaultAndItsCopy
   }
 }
 
+// The text of bytes in UTF-16 little-endian, with its byte order mark.
+std::string Utf16(const std::string& utf8) {
+  const QString text = QString::fromStdString(utf8);
+  std::string bytes = "\xFF\xFE";
+  for (QChar c : text) bytes += {static_cast<char>(c.unicode() & 0xFF), static_cast<char>(c.unicode() >> 8)};
+  return bytes;
+}
+
+// A fault of the text's encoding counts where it stands, as a broken tag
+// does: every setting before it is kept, the rest take their defaults, as if
+// the file ended there; near the start, past the first 16 kB and after the
+// last tag alike.
+TEST_F(PreferenceFileTest, AFaultOfEncodingKeepsWhatCameBeforeIt) {
+  const Preferences defaults = Defaults();
+  Preferences chosen = Chosen();
+  for (int i = 0; i < 600; ++i)
+    chosen.RecentFiles.push_back("/srv/tours/" + std::to_string(i) + " Zürich \"Süd\".Vesk");
+  chosen.Apply();
+  Save_Preferences();
+  const std::string sound = ReadBytes(File());
+  ASSERT_GT(sound.find("<string>/srv/tours/400 "), 16384u);
+  // Places to put a fault, each before a character of one byte.
+  using Place = std::function<std::size_t(const std::string&)>;
+  const std::pair<const char*, Place> places[] = {
+      {"in the document folder", [](const std::string& t) { return t.find("GPS &amp;"); }},
+      {"before the port", [](const std::string& t) { return t.find("<key>Port</key>"); }},
+      {"in the third recent document", [](const std::string& t) { return t.find("/home/ann/Z") + 5; }},
+      {"past 16 kB", [](const std::string& t) { return t.find("<string>/srv/tours/400 "); }},
+      {"after the recent documents", [](const std::string& t) { return t.find("<key>Units</key>"); }},
+      {"after the last tag", [](const std::string& t) { return t.rfind("</plist>") + 8; }},
+  };
+  const std::string declared = "encoding=\"UTF-8\"";
+  std::string sound16 = sound;
+  sound16.replace(sound16.find(declared), declared.size(), "encoding=\"UTF-16\"");
+  // Each form of the file: its bytes, and what makes its fault at the place.
+  struct Form {
+    const char* what;
+    std::function<std::string(const std::string&)> bytes;
+    std::string fault;
+    bool wide = false;
+  };
+  const Form forms[] = {
+      {"a byte that is no character", [](const std::string& t) { return t; }, "\xFF"},
+      {"a character cut short", [](const std::string& t) { return t; }, "\xE2\x82"},
+      {"the byte order mark of UTF-16 in UTF-8", [](const std::string& t) { return t; }, "\xFF\xFE"},
+      {"a Latin-1 byte behind the byte order mark of UTF-8",
+       [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "\xE9"},
+      {"half a surrogate pair in UTF-16", [](const std::string& t) { return Utf16(t); },
+       std::string("\x00\xD8\x41\x00", 4), true},
+  };
+  for (const Form& form : forms) {
+    for (const auto& [place, at] : places) {
+      SCOPED_TRACE(std::string(form.what) + ", " + place);
+      const std::string text = form.wide ? sound16 : sound;
+      std::string content = form.bytes(text);
+      const std::size_t cut = form.bytes(text.substr(0, at(text))).size();
+      // What the file up to the fault gives.
+      WriteBytes(File(), content.substr(0, cut));
+      Defaults();
+      Get_Preferences();
+      const Preferences before = Preferences::Current();
+
+      content.insert(cut, form.fault);
+      WriteBytes(File(), content);
+      presenter.Messages.clear();
+      Defaults();
+      Get_Preferences();
+      EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+      EXPECT_EQ(Preferences::Current(), before);
+      EXPECT_EQ(ReadBytes(File()), content);
+    }
+  }
+
+  // A byte order mark or a declaration that the bytes belie is a fault before
+  // any setting; one the bytes bear out is read whole.
+  std::string latin1 = sound;
+  latin1.replace(latin1.find(declared), declared.size(), "encoding=\"ISO-8859-1\"");
+  for (std::size_t at; (at = latin1.find("\xC3\xBC")) != std::string::npos;) latin1.replace(at, 2, "\xFC");
+  const std::pair<std::string, bool> marks[] = {
+      {"\xEF\xBB\xBF" + sound16, false},
+      {"\xFF\xFE" + sound, false},
+      {Utf16(sound), false},
+      {"\xEF\xBB\xBF" + latin1, false},
+      {"\xEF\xBB\xBF" + sound, true},
+      {Utf16(sound16), true},
+      {latin1, true},
+  };
+  for (const auto& [content, whole] : marks) {
+    SCOPED_TRACE(testing::PrintToString(content.substr(0, 60)));
+    WriteBytes(File(), content);
+    presenter.Messages.clear();
+    Defaults();
+    Get_Preferences();
+    EXPECT_EQ(presenter.Texts().empty(), whole);
+    EXPECT_EQ(Preferences::Current(), whole ? chosen : defaults);
+  }
+}
+
 // Comments and blanks may stand between any two elements, as where a person
 // noted why a setting was changed.
 TEST_F(PreferenceFileTest, CommentsAndBlanksBetweenElementsChangeNothing) {
@@ -433,13 +531,13 @@ TEST_F(PreferenceFileTest, WhatIsNoPreferenceFileIsRefusedAtOnceAndKeptAside) {
     EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
   }
 
-  // The nested file is given up after its first bytes, not walked to its end.
+  // A file that grows while it is read is read no further than the bound.
   QBuffer in;
-  in.setData(QByteArray::fromStdString(nested));
+  in.setData(QByteArray::fromStdString(PropertyList(port3)) + QByteArray(3 * kLargestPreferenceFile, ' '));
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
   PreferenceValues values = defaults;
   EXPECT_EQ(ReadPreferenceList(in, values), PreferenceReading::Failed);
-  EXPECT_LT(in.pos(), in.size() / 10);
+  EXPECT_LE(in.pos(), kLargestPreferenceFile + 1);
 }
 
 // A preference file linked from elsewhere (a folder of dotfiles) stays a link:
@@ -536,6 +634,51 @@ TEST_F(PreferenceFileTest, WhatIsWrittenFromALargeHandMadeFileIsReadBack) {
   EXPECT_TRUE(std::equal(RecentFileArray.begin(), RecentFileArray.end(), paths.begin()));
 }
 
+// The writer measures what it writes: a list of recent documents whose file
+// fills the bound to its last byte is written whole and read back whole; one
+// byte more leaves out the last document alone.
+TEST_F(PreferenceFileTest, ARecentListThatFitsUnderTheBoundIsWrittenWhole) {
+  Defaults();
+  // A path of 4,000 bytes, some of them written as references.
+  auto path = [](int i) {
+    std::string p = "/srv/" + std::to_string(1000 + i) + " Zürich \"Süd\" & <Nord>\r";
+    return p + std::string(4000 - p.size(), 'a');
+  };
+  auto written = [&](const std::vector<std::string>& recent) {
+    RecentFileArray = recent;
+    Save_Preferences();
+    return static_cast<std::int64_t>(fs::file_size(File()));
+  };
+  // What one document adds to the file, and what a plain path of n bytes adds.
+  const std::int64_t one = written({path(0)});
+  const std::int64_t each = written({path(0), path(1)}) - one;
+  const std::int64_t plainEach = written({path(0), "/b"}) - one - 2;
+  std::vector<std::string> recent;
+  std::int64_t size = one - each;
+  while (size + each + plainEach + 2 <= kLargestPreferenceFile) {
+    recent.push_back(path(static_cast<int>(recent.size())));
+    size += each;
+  }
+  recent.push_back("/" + std::string(kLargestPreferenceFile - size - plainEach - 1, 'b'));
+  ASSERT_GT(recent.size(), 200u);
+
+  EXPECT_EQ(written(recent), kLargestPreferenceFile);
+  Defaults();
+  Get_Preferences();
+  EXPECT_TRUE(presenter.Texts().empty());
+  EXPECT_EQ(RecentFileArray.size(), recent.size());
+  EXPECT_TRUE(RecentFileArray == recent);
+
+  recent.back() += "b";
+  written(recent);
+  recent.pop_back();
+  Defaults();
+  Get_Preferences();
+  EXPECT_TRUE(presenter.Texts().empty());
+  EXPECT_EQ(RecentFileArray.size(), recent.size());
+  EXPECT_TRUE(RecentFileArray == recent);
+}
+
 // A preference file linked from elsewhere (a folder of dotfiles on another
 // file system) gets no second name beside it: its bytes are copied.
 TEST_F(PreferenceFileTest, ADamagedFileLinkedFromAnotherFileSystemIsCopied) {
@@ -557,6 +700,21 @@ TEST_F(PreferenceFileTest, ADamagedFileLinkedFromAnotherFileSystemIsCopied) {
   Get_Preferences();
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
   EXPECT_EQ(PreferenceUnits, "Statute");
+
+  // One over the bound is not copied: no reader of ours would take the copy.
+  // It stays where it is, not replaced, and the writing message says so.
+  presenter.Messages.clear();
+  fs::remove(folder.File(kUnreadablePreferenceFileName));
+  WriteBytes(target, damaged);
+  fs::resize_file(target, 3 * kLargestPreferenceFile);
+  Get_Preferences();
+  Save_Preferences();
+  EXPECT_EQ(presenter.Texts(),
+            (std::vector<std::string>{kReadError, "An error occurred while writing com.quarlit.Vesk.plist."}));
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(fs::file_size(target), static_cast<std::uintmax_t>(3 * kLargestPreferenceFile));
+  EXPECT_EQ(ReadBytes(target).substr(0, damaged.size()), damaged);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Folder()), fs::directory_iterator()), 1);
 }
 
 TEST_F(PreferenceFileTest, TheRecentFileArrayIsTakenWholeOrNotAtAll) {

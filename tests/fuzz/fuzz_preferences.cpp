@@ -96,8 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!Held(expected.DocumentFolder)) expected.DocumentFolder = defaults.DocumentFolder;
   std::erase_if(expected.RecentFiles, [](const std::string& path) { return !Held(path); });
   PreferenceValues again = defaults;
-  Check(ReadPreferenceList(PreferenceListBytes(values), again) == PreferenceReading::Read,
-        "the program reads what it writes");
+  const QByteArray written = PreferenceListBytes(values);
+  Check(written.size() <= kLargestPreferenceFile, "the program writes within the reader's bound");
+  Check(ReadPreferenceList(written, again) == PreferenceReading::Read, "the program reads what it writes");
   Check(again == expected, "the settings survive a round trip");
   return 0;
 }
