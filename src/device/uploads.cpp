@@ -110,7 +110,7 @@ void hearLetGo(const std::vector<LetGoAnswer>& letGo, std::size_t from) {
     ledger.heard.push_back({letGo[i].id == Pid_Ack_Byte, letGo[i].named});
 }
 
-// The Part's reading: the first frame that came is the answer (the Records
+// The plain reading: the first frame that came is the answer (the Records
 // and the Transfer Complete packets, which may go twice).
 Answer readFirst() {
   if (!DataReceivedFlag) return {Reply::Silence};
@@ -355,7 +355,7 @@ int32_t uploadWaypoints() {
     Advance_Progress();
     RetryFlag = false;
   }
-  // Every waypoint was acknowledged: the Part counts them all, whatever
+  // Every waypoint was acknowledged: they all count, whatever
   // becomes of the Transfer Complete packet, unless its answers tell that
   // some may not be held.
   if (!sendTransferComplete(Cmnd_Transfer_Wpt)) return static_cast<int32_t>(recordsSurelyHeld());

@@ -608,7 +608,7 @@ TEST_F(TransferTest, RouteUploadFaults) {
   const std::vector<Case> cases = {
       {"a link rejected once goes again as a link", {Step::RecordAck, FaultKind::Nak, 2, 1}, 1, {}},
       // The route stopped inside it: not counted, though its header was
-      // acknowledged (the Part counts it; see Send_Routes).
+      // acknowledged (see Send_Routes).
       {"a route waypoint rejected twice",
        {Step::RecordAck, FaultKind::Nak, 1, 0},
        0,
