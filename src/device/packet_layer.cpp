@@ -43,7 +43,6 @@ bool lastWaitRanOut = false;
 bool answerMayComeLate = false;
 // Bytes the data-arrival event has taken: a drain watches for new ones.
 int64_t bytesArrived = 0;
-int64_t droppedAnswers = 0;
 
 uint8_t byteAt(const std::string& s, std::size_t i) { return static_cast<uint8_t>(s[i]); }
 
@@ -185,40 +184,57 @@ int64_t quietMs() {
 
 bool isAnswer(int32_t id) { return id == Pid_Ack_Byte || id == Pid_Nak_Byte; }
 
-// Lets what the line brings go by until it has been quiet for the quiet time
-// (on a line that never falls quiet, kLongestDrainMs longer at most), then
-// drops the frames in InBuffer that `dropped` names and the frame half in;
-// the others stay, in their order.
-template <typename Dropped>
-void drainUntilQuiet(Dropped dropped) {
+// The sum of a whole frame's id, size, data and checksum is 0 mod 256 when
+// its checksum is right.
+bool frameSound(const std::string& frame) {
+  unsigned sum = 0;
+  for (std::size_t i = 1; i + 2 < frame.size(); ++i) sum += byteAt(frame, i);
+  return sum % 256 == 0;
+}
+
+// Lets the line run until it has been quiet for the quiet time (on a line
+// that never falls quiet, kLongestDrainMs longer at most), or until `done`
+// says so; at once when the line is lost.
+template <typename Done>
+void runUntilQuiet(Done done) {
   Serial& serial = Window1().Serial1;
-  if (serial.IsOpen()) {
-    using Clock = std::chrono::steady_clock;
-    const auto gap = std::chrono::milliseconds(quietMs());
-    const Clock::time_point giveUp = Clock::now() + gap + std::chrono::milliseconds(kLongestDrainMs);
-    Clock::time_point quietSince = Clock::now();
-    int64_t seen = bytesArrived;
-    while (!serial.LineLost()) {
-      const Clock::time_point now = Clock::now();
-      if (bytesArrived != seen) {
-        seen = bytesArrived;
-        quietSince = now;
-      }
-      const Clock::time_point end = std::min(quietSince + gap, giveUp);
-      if (now >= end) break;
-      runLinkEvents();
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-      serial.Poll(static_cast<int>(std::min<int64_t>(left, kLongestNapUs / 1000)));
+  if (!serial.IsOpen()) return;
+  using Clock = std::chrono::steady_clock;
+  const auto gap = std::chrono::milliseconds(quietMs());
+  const Clock::time_point giveUp = Clock::now() + gap + std::chrono::milliseconds(kLongestDrainMs);
+  Clock::time_point quietSince = Clock::now();
+  int64_t seen = bytesArrived;
+  while (!serial.LineLost() && !done()) {
+    const Clock::time_point now = Clock::now();
+    if (bytesArrived != seen) {
+      seen = bytesArrived;
+      quietSince = now;
     }
+    const Clock::time_point end = std::min(quietSince + gap, giveUp);
+    if (now >= end) break;
+    runLinkEvents();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+    serial.Poll(static_cast<int>(std::min<int64_t>(left, kLongestNapUs / 1000)));
   }
+}
+
+// Lets what the line brings go by until it has been quiet (runUntilQuiet),
+// then drops the frames in InBuffer that `dropped` names and the frame half
+// in; the others stay, in their order. The sound Acks and Naks dropped are
+// appended to letGo when it is given.
+template <typename Dropped>
+void drainUntilQuiet(Dropped dropped, std::vector<LetGoAnswer>* letGo) {
+  runUntilQuiet([] { return false; });
   std::string kept;
   for (std::size_t at = 0; at + 6 <= InBuffer.size();) {
     const std::size_t length = byteAt(InBuffer, at + 2) + 6u;
     const int32_t id = byteAt(InBuffer, at + 1);
-    if (!dropped(id))
+    if (!dropped(id)) {
       kept += InBuffer.substr(at, length);
-    else if (isAnswer(id))
-      ++droppedAnswers;
+    } else if (letGo && isAnswer(id)) {
+      const std::string frame = InBuffer.substr(at, length);
+      if (frameSound(frame)) letGo->push_back({id, length > 6 ? byteAt(frame, 3) : -1});
+    }
     at += length;
   }
   InBuffer = kept;
@@ -228,22 +244,35 @@ void drainUntilQuiet(Dropped dropped) {
 
 }  // namespace
 
-bool Another_Attempt(const std::string& failure) {
+bool Another_Attempt(const std::string& failure, std::vector<LetGoAnswer>* letGo) {
   if (RetryFlag || Line_Lost()) {
     Show_Link_Failure(failure);
     return false;
   }
   RetryFlag = true;
   answerMayComeLate = lastWaitRanOut;
-  drainUntilQuiet([](int32_t) { return true; });
+  drainUntilQuiet([](int32_t) { return true; }, letGo);
   return true;
 }
 
-void Settle_After_Retry(std::initializer_list<int32_t> answerIds) {
+void Settle_After_Retry(std::initializer_list<int32_t> answerIds, std::vector<LetGoAnswer>* letGo) {
   if (RetryFlag && answerMayComeLate)
     drainUntilQuiet(
-        [&](int32_t id) { return std::find(answerIds.begin(), answerIds.end(), id) != answerIds.end(); });
+        [&](int32_t id) { return std::find(answerIds.begin(), answerIds.end(), id) != answerIds.end(); },
+        letGo);
   answerMayComeLate = false;
+}
+
+void Let_Waiting_Frames_Go(std::vector<LetGoAnswer>& letGo) {
+  if (InBuffer.empty() && gatherer.BytesToFrameEnd() == 0) return;
+  drainUntilQuiet([](int32_t) { return true; }, &letGo);
+}
+
+bool Await_Frame_Or_Quiet() {
+  runUntilQuiet(wholeFrameWaiting);
+  if (!wholeFrameWaiting()) return false;
+  DataReceivedFlag = true;
+  return true;
 }
 
 void NoteReplyTime() {
@@ -255,8 +284,6 @@ void ForgetReplyPace() {
   slowestReply = 0;
   lastReplyTicks = -1;
 }
-
-int64_t DroppedAnswers() { return droppedAnswers; }
 
 bool Await_Whole_Frame(int32_t start, int32_t limit) {
   for (;;) {
@@ -321,7 +348,7 @@ void Send_Packet() {
   lastReplyTicks = !stale && DataReceivedFlag ? Ticks() - StartTime : -1;
 }
 
-bool Receive_Packet(int32_t expected) {
+bool Receive_Packet(int32_t expected, bool tellDamage) {
   lastOutcome = ReceiveOutcome::NothingTaken;
   if (!DataReceivedFlag || InBuffer.size() < 6) return false;
   PacketID = byteAt(InBuffer, 1);
@@ -332,7 +359,7 @@ bool Receive_Packet(int32_t expected) {
   if (TraceFlag) Trace_Line("Received:" + Hex_String(Packet));
   InBuffer.erase(0, length);
   if (InBuffer.empty()) DataReceivedFlag = false;
-  if (CheckSum(true)) {
+  if (tellDamage ? CheckSum(true) : !frameSound(Packet)) {
     lastOutcome = ReceiveOutcome::ChecksumWrong;
     return false;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace vesk {
 
@@ -35,9 +36,12 @@ void Send_Packet();
 
 // Takes the first frame off InBuffer; true when its checksum is right and its
 // id is the expected one (-1: any id). One frame at a time: a wrong checksum
-// is told once and ends the caller's attempt, and the frames that came with
-// it (a burst of damage) go with the retry's drain, untold.
-bool Receive_Packet(int32_t expected);
+// is told once; the identification and the downloads end their attempt
+// there, and the frames that came with it (a burst of damage) go with the
+// retry's drain, untold. An upload reads a record's answer on past it, and
+// takes the frames after it with tellDamage false: a wrong checksum is then
+// not told (LastReceiveOutcome says so).
+bool Receive_Packet(int32_t expected, bool tellDamage = true);
 
 // Empties InBuffer, lowers DataReceivedFlag and forgets the frame the line
 // was bringing: what a caller does before a product request and at each
@@ -49,6 +53,15 @@ void Empty_InBuffer();
 // nothing can be on its way (after Open, before a first request, before
 // Close).
 void Flush_Line();
+
+// A sound Ack or Nak frame that was let go by unread: by a drain, or
+// because it was waiting before an upload sent its next packet. named is its
+// first data byte (-1: none). A damaged frame is never one: its id byte
+// cannot be trusted.
+struct LetGoAnswer {
+  int32_t id;
+  int32_t named;
+};
 
 // The retry rule of every step of an exchange. After a first failure the
 // receiver may still be sending its answer to the first attempt: what the
@@ -64,15 +77,31 @@ void Flush_Line();
 // beyond that the longest this receiver has taken to answer since its
 // identification began (NoteReplyTime), so that an answer as late as the
 // receiver's own pace still goes by; never longer than the reply wait.
-bool Another_Attempt(const std::string& failure);
+// The sound Acks and Naks that the drain lets go by are appended to letGo
+// when it is given.
+bool Another_Attempt(const std::string& failure, std::vector<LetGoAnswer>* letGo = nullptr);
 
 // After a step that succeeded on its second attempt whose first attempt got
 // no answer in time: that answer may still come, behind the one taken or
 // even ahead of it (then the second attempt's is the one to come). Frames of
 // the answer's ids (answerIds) are let go by until the line falls quiet;
 // any other frame is kept for the next step. After a first attempt that was
-// answered, its answer has gone with the retry, and nothing is dropped.
-void Settle_After_Retry(std::initializer_list<int32_t> answerIds);
+// answered, its answer has gone with the retry, and nothing is dropped. The
+// sound Acks and Naks let go by are appended to letGo when it is given.
+void Settle_After_Retry(std::initializer_list<int32_t> answerIds, std::vector<LetGoAnswer>* letGo = nullptr);
+
+// Before an upload sends its next packet: the frames already waiting answer
+// nothing it has asked yet, and none may be taken for the next packet's
+// answer. When a whole frame waits, or one is partly in, the line is let run
+// until it is quiet (as before a second attempt) and everything it brought
+// goes; the sound Acks and Naks among it are appended to letGo. When nothing
+// waits, it returns at once, without a wait.
+void Let_Waiting_Frames_Go(std::vector<LetGoAnswer>& letGo);
+
+// After a damaged frame: waits until InBuffer holds a whole frame, or until
+// the line has been quiet for the quiet time of a drain (see Another_Attempt);
+// true when a whole frame waits, false at once when the line is lost.
+bool Await_Frame_Or_Quiet();
 
 // The frame just taken answers the packet sent last: the time it took, from
 // the end of the write, counts toward the receiver's pace.
@@ -80,10 +109,6 @@ void NoteReplyTime();
 
 // A new receiver may be on the line: its pace is learnt again.
 void ForgetReplyPace();
-
-// Ack and Nak frames let go by since the program started (by the retries
-// and the settles): an upload compares them with the answers it still owes.
-int64_t DroppedAnswers();
 
 // Whether Window1's line has hung up or failed: then no reply can come, and
 // every wait on it ends at once.

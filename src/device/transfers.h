@@ -10,9 +10,12 @@ bool Receive_Waypoints();
 // Downloads every route into RouteArray, one row per route packet; true when
 // it failed.
 bool Receive_Routes();
-// Uploads WorkArray1; returns how many waypoints the receiver accepted.
+// Uploads WorkArray1; returns how many waypoints, from the first, the
+// receiver acknowledged, and after a failure only those it surely holds.
 int32_t Send_Waypoints();
-// Uploads WorkArray2; returns how many routes the receiver accepted.
+// Uploads WorkArray2; returns how many routes, from the first, the receiver
+// took whole: every row of each acknowledged (a route whose upload stopped
+// inside it does not count), and after a failure only those it surely holds.
 int32_t Send_Routes();
 
 }  // namespace vesk

@@ -1,9 +1,12 @@
 #include <QComboBox>
 #include <QRadioButton>
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/link_state.h"
 #include "device/packet_layer.h"
@@ -26,21 +29,49 @@ enum class Sent { Records, Waypoint, RouteRow, TransferComplete };
 
 // What an upload knows of the receiver's answers. The protocol numbers no
 // packet: an Ack names only the kind of packet it answers, and every record
-// of an upload is of one kind. An attempt that got no answer in time may
-// still get it, late, and a late Ack taken for a later record's would count
-// records the receiver may not hold (one it refused or never answered). The
-// retries and settles let such answers go by (see Another_Attempt); what the
-// program cannot place ends the upload instead: an answer let go by that no
-// unanswered attempt can explain, or an Ack of a record in reply to the
-// Transfer Complete packet, after every record was answered. Once an answer
-// is owed and never came, a later Ack may have been another record's, and a
-// refusal or silence the answer to the record before: an upload that then
-// fails counts only the records acknowledged up to that point.
+// of an upload is of one kind (a route row of one of three). So an answer is
+// placed by its order alone, and the upload keeps that order honest:
+//
+// - A record's answer is read whole (readWhole): frames of other ids are
+//   passed over within the reply wait, and after a damaged frame (told once)
+//   the line is let run until it falls quiet; a sound Ack or Nak that comes
+//   meanwhile is the answer. A damaged frame is never read as an answer.
+// - Frames already waiting before a packet is sent answer nothing it asked:
+//   they are let go by (letWaitingGo), never taken for its answer.
+// - An attempt that got no answer (none in time, or none that could be
+//   read) may still get it, late. The retries and settles let such answers
+//   go by (see Another_Attempt); the answers let go by are counted against
+//   the attempts that went unanswered, and one that no such attempt explains
+//   ends the upload ("the answers do not add up"). Frames waiting before the
+//   next packet may still be the last step's late answers; once a later
+//   record has taken an answer, an older answer still owed can no longer be
+//   told from that record's.
+//
+// When an upload fails, it counts only the records the receiver surely
+// holds, from the first: none taken while an earlier answer was owed (that
+// record may have taken the late answer for its own), and, when the answers
+// did not add up, none whose own answer may have been the one after it. With
+// one answer too many somewhere before, each record's answer is either the
+// one it took or the next sound answer that came: a record counts only when
+// a next answer came and it is no refusal of the record.
 struct AnswerLedger {
-  int32_t accepted = 0;  // waypoints, or routes whose header was acknowledged
-  int32_t owed = 0;      // answers of earlier attempts that never came
-  int32_t trusted = 0;   // accepted when the first answer was left owed
   Sent records = Sent::Waypoint;
+  struct Heard {
+    bool ack;
+    int32_t named;
+  };
+  std::vector<Heard> heard;  // every sound answer, taken or let go by, in the order it came
+  struct Taken {
+    int32_t id;
+    std::size_t answer;  // its place in heard
+  };
+  std::vector<Taken> taken;  // the records (route rows) taken, in order
+  int32_t owedByLast = 0;    // answers the last step's attempts still owe
+  int32_t owedEarlier = 0;   // answers owed by the steps before it
+  // The records taken before the first one that was taken while an earlier
+  // answer was owed.
+  std::size_t trusted = std::numeric_limits<std::size_t>::max();
+  bool notAddingUp = false;  // an answer came that no attempt explains
 };
 
 AnswerLedger ledger;
@@ -62,61 +93,174 @@ bool isRecordId(int32_t id, Sent records) {
   return id == Pid_Rte_Hdr || id == Pid_Rte_Wpt_Data || id == Pid_Rte_Link_Data;
 }
 
+// The receiver's answer to one attempt, as read.
+enum class Reply { Ack, Nak, Silence, NotAnAnswer, Unreadable };
+struct Answer {
+  Reply reply = Reply::Silence;
+  int32_t named = -1;  // an Ack's or a Nak's first data byte: the packet id it names
+};
+
+void hear(const Answer& answer) {
+  if (answer.reply == Reply::Ack || answer.reply == Reply::Nak)
+    ledger.heard.push_back({answer.reply == Reply::Ack, answer.named});
+}
+
+void hearLetGo(const std::vector<LetGoAnswer>& letGo, std::size_t from) {
+  for (std::size_t i = from; i < letGo.size(); ++i)
+    ledger.heard.push_back({letGo[i].id == Pid_Ack_Byte, letGo[i].named});
+}
+
+// The plain reading: the first frame that came is the answer (the Records
+// and the Transfer Complete packets, which may go twice).
+Answer readFirst() {
+  if (!DataReceivedFlag) return {Reply::Silence};
+  if (Receive_Packet(Pid_Ack_Byte)) return {Reply::Ack, Packet_Data_Byte(0)};
+  if (LastReceiveOutcome() == ReceiveOutcome::ChecksumWrong) return {Reply::Unreadable};
+  if (LastReceiveOutcome() == ReceiveOutcome::Taken && PacketID == Pid_Nak_Byte)
+    return {Reply::Nak, Packet_Data_Byte(0)};
+  return {Reply::NotAnAnswer};
+}
+
+// A record's answer, read whole: the first sound Ack or Nak. Frames of other
+// ids are passed over within the reply wait that began as the packet went;
+// after a damaged frame, told once, the line is let run until it falls
+// quiet, and a sound answer that comes meanwhile is still the answer.
+Answer readWhole() {
+  bool damaged = false;
+  bool other = false;
+  for (;;) {
+    const bool frame = damaged ? Await_Frame_Or_Quiet() : Await_Whole_Frame(StartTime, Reply_Wait());
+    if (frame) Receive_Packet(-1, !damaged);
+    if (!frame || LastReceiveOutcome() == ReceiveOutcome::NothingTaken)
+      return {damaged ? Reply::Unreadable : other ? Reply::NotAnAnswer : Reply::Silence};
+    if (LastReceiveOutcome() == ReceiveOutcome::ChecksumWrong) {
+      damaged = true;
+      continue;
+    }
+    if (PacketID == Pid_Ack_Byte) return {Reply::Ack, Packet_Data_Byte(0)};
+    if (PacketID == Pid_Nak_Byte) return {Reply::Nak, Packet_Data_Byte(0)};
+    other = true;
+  }
+}
+
 // The answers do not add up: the upload ends, told with the message of a
-// record whose Ack is not the right one, and counts only what it is sure of.
+// record whose Ack is not the right one.
 bool answersDoNotAddUp() {
+  ledger.notAddingUp = true;
   Show_Link_Failure(wrongAckMessage(ledger.records));
-  if (ledger.owed > 0) ledger.accepted = ledger.trusted;
   return false;
 }
 
+// Before a packet goes out: what is waiting answers nothing it asks. Only
+// answers that the last step still owes can explain it.
+bool letWaitingGo() {
+  std::vector<LetGoAnswer> waiting;
+  Let_Waiting_Frames_Go(waiting);
+  hearLetGo(waiting, 0);
+  const auto n = static_cast<int32_t>(waiting.size());
+  if (n > ledger.owedByLast) return answersDoNotAddUp();
+  ledger.owedEarlier += ledger.owedByLast - n;
+  ledger.owedByLast = 0;
+  return true;
+}
+
+// The step's packet was acknowledged: what its retries and the settle let go
+// by must be explained by its attempts that went unanswered.
+bool accept(Sent kind, int32_t id, int64_t unanswered, std::vector<LetGoAnswer>& letGo) {
+  NoteReplyTime();
+  const std::size_t answer = ledger.heard.size() - 1;
+  const std::size_t before = letGo.size();
+  Settle_After_Retry({Pid_Ack_Byte, Pid_Nak_Byte}, &letGo);
+  hearLetGo(letGo, before);
+  const int64_t unexplained = static_cast<int64_t>(letGo.size()) - unanswered;
+  if (unexplained > 0) return answersDoNotAddUp();
+  if (kind == Sent::Waypoint || kind == Sent::RouteRow) {
+    if (ledger.owedEarlier > 0) ledger.trusted = std::min(ledger.trusted, ledger.taken.size());
+    ledger.taken.push_back({id, answer});
+  }
+  ledger.owedByLast = static_cast<int32_t>(-unexplained);
+  return true;
+}
+
 // One exchange with at most two attempts: the packet goes out and an Ack
-// naming it must come back. nameOf is read before each attempt of a record;
-// an accepted record counts when countsOne says so.
-bool exchange(Sent kind, int32_t id, const std::string& data, bool countsOne = false,
+// naming it must come back. nameOf is read before each attempt of a record.
+bool exchange(Sent kind, int32_t id, const std::string& data,
               const std::function<std::string()>& nameOf = {}) {
-  const int64_t droppedBefore = DroppedAnswers();
-  int32_t unanswered = 0;  // attempts of this step that got no Ack or Nak
+  const bool record = kind == Sent::Waypoint || kind == Sent::RouteRow;
+  if (kind != Sent::Records && !letWaitingGo()) return false;
+  std::vector<LetGoAnswer> letGo;  // what this step's retries let go by
+  int64_t unanswered = 0;          // attempts of this step that got no answer, or none that could be read
   for (;;) {
     std::string name = nameOf ? nameOf() : std::string();
     if (kind == Sent::Records) Empty_InBuffer();
     Format_Packet(id, data);
     Send_Packet();
+    const Answer answer = record ? readWhole() : readFirst();
+    hear(answer);
     std::string failure;
-    bool answered = true;
-    if (!DataReceivedFlag) {
-      failure = "The GPS is not communicating with your computer.";
-      answered = false;
-    } else if (!Receive_Packet(Pid_Ack_Byte)) {
-      bool nak = Packet.size() > 1 && static_cast<uint8_t>(Packet[1]) == Pid_Nak_Byte;
-      answered = nak && LastReceiveOutcome() == ReceiveOutcome::Taken;
-      if (nak && kind == Sent::Waypoint)
-        failure = "The GPS has rejected waypoint " + name + ".";
-      else if (nak && kind == Sent::RouteRow)
-        failure = "The GPS has rejected route " + name + ".";
-      else
+    switch (answer.reply) {
+      case Reply::Ack:
+        if (answer.named == id) return accept(kind, id, unanswered, letGo);
+        if (kind == Sent::TransferComplete && isRecordId(answer.named, ledger.records))
+          return answersDoNotAddUp();  // an Ack beyond the records sent
+        failure = wrongAckMessage(kind);
+        break;
+      case Reply::Nak:
+        if (kind == Sent::Waypoint)
+          failure = "The GPS has rejected waypoint " + name + ".";
+        else if (kind == Sent::RouteRow)
+          failure = "The GPS has rejected route " + name + ".";
+        else
+          failure = "Invalid data was received from the GPS.";
+        break;
+      case Reply::Silence:
+        ++unanswered;
+        failure = "The GPS is not communicating with your computer.";
+        break;
+      case Reply::NotAnAnswer:
+        ++unanswered;
         failure = "Invalid data was received from the GPS.";
-    } else if (Packet_Data_Byte(0) != id) {
-      if (kind == Sent::TransferComplete && isRecordId(Packet_Data_Byte(0), ledger.records))
-        return answersDoNotAddUp();  // an Ack beyond the records sent
-      failure = wrongAckMessage(kind);
-    } else {
-      NoteReplyTime();
-      Settle_After_Retry({Pid_Ack_Byte, Pid_Nak_Byte});
-      const int64_t unexplained = DroppedAnswers() - droppedBefore - unanswered;
-      if (unexplained > 0) return answersDoNotAddUp();
-      if (countsOne) ++ledger.accepted;
-      if (unexplained < 0 && ledger.owed++ == 0) ledger.trusted = ledger.accepted;
-      return true;
+        break;
+      case Reply::Unreadable:
+        ++unanswered;
+        failure = "Invalid data was received from the GPS.";
+        break;
     }
-    if (!answered) ++unanswered;
-    if (!Another_Attempt(failure)) {
-      // The answer taken for this packet may have been one owed to an earlier
-      // record, and that record's own answer this refusal.
-      if (ledger.owed > 0) ledger.accepted = ledger.trusted;
+    // A route row whose answer could not be read may be on the receiver:
+    // sent again, the route would hold it twice. A waypoint is stored under
+    // its name, so a second copy replaces the first.
+    const bool rowMayBeHeld = answer.reply == Reply::Unreadable && kind == Sent::RouteRow;
+    const std::size_t before = letGo.size();
+    const bool again = !rowMayBeHeld && Another_Attempt(failure, &letGo);
+    hearLetGo(letGo, before);
+    if (!again) {
+      if (rowMayBeHeld) Show_Link_Failure(wrongAckMessage(kind));
+      if (static_cast<int64_t>(letGo.size()) > unanswered) ledger.notAddingUp = true;
       return false;
     }
+    // An answer that no attempt of the step explains: the one taken may
+    // have been another packet's (a Nak too many taken for this record's,
+    // its own Ack let go by). Sent again, the record could reach the
+    // receiver twice.
+    if (static_cast<int64_t>(letGo.size()) > unanswered) return answersDoNotAddUp();
   }
+}
+
+// After a failed upload: how many records, from the first, the receiver
+// surely holds (see AnswerLedger). A receiver names in its answer the packet
+// it answers; so an answer that names another packet than a record cannot
+// be that record's, and the record's own answer is the one it took.
+std::size_t recordsSurelyHeld() {
+  const std::size_t taken = std::min(ledger.taken.size(), ledger.trusted);
+  if (!ledger.notAddingUp) return taken;
+  for (std::size_t r = 0; r < taken; ++r) {
+    const std::size_t next = ledger.taken[r].answer + 1;
+    if (next >= ledger.heard.size()) return r;  // its own answer may not have come
+    const AnswerLedger::Heard& after = ledger.heard[next];
+    if (!after.ack && (after.named == ledger.taken[r].id || after.named < 0))
+      return r;  // it may have been refused
+  }
+  return taken;
 }
 
 // The Records packet counts in 16 bits.
@@ -135,8 +279,9 @@ bool sendCount(std::size_t n, const char* kind) {
                   std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)});
 }
 
-void sendTransferComplete(int32_t command) {
-  exchange(Sent::TransferComplete, Pid_Xfer_Cmplt, Id_Data(command));
+// True when the receiver acknowledged the Transfer Complete packet.
+bool sendTransferComplete(int32_t command) {
+  return exchange(Sent::TransferComplete, Pid_Xfer_Cmplt, Id_Data(command));
 }
 
 // A record that does not fit one packet is refused before anything is sent.
@@ -205,13 +350,16 @@ int32_t uploadWaypoints() {
   RetryFlag = false;
   Show_Progress("Waypoints:", static_cast<int32_t>(n));
   for (const std::string& record : WorkArray1) {
-    if (!exchange(Sent::Waypoint, Pid_Wpt_Data, record, true, [&] { return Get_Waypoint_Name(record); }))
-      return ledger.accepted;
+    if (!exchange(Sent::Waypoint, Pid_Wpt_Data, record, [&] { return Get_Waypoint_Name(record); }))
+      return static_cast<int32_t>(recordsSurelyHeld());
     Advance_Progress();
     RetryFlag = false;
   }
-  sendTransferComplete(Cmnd_Transfer_Wpt);
-  return ledger.accepted;
+  // Every waypoint was acknowledged: they all count, whatever
+  // becomes of the Transfer Complete packet, unless its answers tell that
+  // some may not be held.
+  if (!sendTransferComplete(Cmnd_Transfer_Wpt)) return static_cast<int32_t>(recordsSurelyHeld());
+  return static_cast<int32_t>(n);
 }
 
 int32_t uploadRoutes() {
@@ -232,6 +380,18 @@ int32_t uploadRoutes() {
     if (!fitsPacket(row[0], "route", nameOf) || !fitsPacket(row[1], "route", nameOf)) return 0;
   }
   std::size_t n = WorkArray2.Rows.size();
+  // A route counts once every one of its rows was taken: routeEnds[r] tells
+  // whether row r is the last of a route.
+  std::vector<bool> routeEnds(n, false);
+  bool inRoute = false;
+  for (std::size_t r = 0; r < n; ++r) {
+    inRoute = inRoute || !WorkArray2.Rows[r][0].empty();
+    routeEnds[r] = inRoute && (r + 1 == n || !WorkArray2.Rows[r + 1][0].empty());
+  }
+  auto routesWithin = [&](std::size_t rows) {
+    return static_cast<int32_t>(
+        std::count(routeEnds.begin(), routeEnds.begin() + static_cast<std::ptrdiff_t>(rows), true));
+  };
   ledger = {};
   ledger.records = Sent::RouteRow;
   if (!sendCount(n, "route records")) return 0;
@@ -253,12 +413,13 @@ int32_t uploadRoutes() {
       if (isHeader) name = Get_Route_Name(row[0]);
       return name;
     };
-    if (!exchange(Sent::RouteRow, id, isHeader ? row[0] : row[1], isHeader, nameOf)) return ledger.accepted;
+    if (!exchange(Sent::RouteRow, id, isHeader ? row[0] : row[1], nameOf))
+      return routesWithin(recordsSurelyHeld());
     Advance_Progress();
     RetryFlag = false;
   }
-  sendTransferComplete(Cmnd_Transfer_Rte);
-  return ledger.accepted;
+  if (!sendTransferComplete(Cmnd_Transfer_Rte)) return routesWithin(recordsSurelyHeld());
+  return routesWithin(n);
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ void Window1Class::Canvas1_MouseUp(int32_t, int32_t) {
     while (end < RouteArray.Rows.size() && RouteArray.Rows[end][0].empty()) ++end;
     WorkArray2.Clear();
     WorkArray2.Rows.assign(RouteArray.Rows.begin() + h, RouteArray.Rows.begin() + static_cast<ptrdiff_t>(end));
+    // Send_Routes counts a route only once every one of its rows was taken:
+    // a route that the upload stopped inside is never said to be sent.
     routesSent = Send_Routes();
     if (routesSent == 1) Label5->setText(ToScreenText(name + " route was sent to the GPS"));
   }
@@ -108,6 +110,7 @@ void Window1Class::Canvas1_MouseUp(int32_t, int32_t) {
       WorkArray2 = RouteArray;
       routesSent = Send_Routes();
     }
+    // Whole routes only, as above.
     Label5->setText(ToScreenText(Counted_Noun(waypointsSent, "waypoint") + " and " + Counted_Noun(routesSent, "route") +
                                  " were sent to the GPS"));
   }

@@ -285,6 +285,66 @@ TEST_F(PacketLayer, SendPacketWithTheFlagUpDoesNotPoll) {
   EXPECT_TRUE(DataReceivedFlag);
 }
 
+// What a drain or an upload lets go by as answers: the sound Acks and Naks,
+// each with the packet id it names. A damaged frame's id byte is not read,
+// and a frame of another id is no answer. With nothing waiting, nothing is
+// read off the line.
+TEST_F(PacketLayer, OnlySoundAcksAndNaksAreLetGoByAsAnswers) {
+  std::string damagedAck = PlainFrame(6, Bytes({0x23, 0x00}));
+  damagedAck[5] = static_cast<char>(damagedAck[5] + 1);
+  InBuffer = damagedAck + PlainFrame(6, Bytes({0x23, 0x00})) + PlainFrame(51, "pos") +
+             PlainFrame(21, Bytes({0x1E, 0x00}));
+  DataReceivedFlag = true;
+  std::vector<LetGoAnswer> letGo;
+  Let_Waiting_Frames_Go(letGo);
+  EXPECT_TRUE(InBuffer.empty());
+  EXPECT_FALSE(DataReceivedFlag);
+  ASSERT_EQ(letGo.size(), 2u);
+  EXPECT_EQ(letGo[0].id, 6);
+  EXPECT_EQ(letGo[0].named, 0x23);
+  EXPECT_EQ(letGo[1].id, 21);
+  EXPECT_EQ(letGo[1].named, 0x1E);
+  EXPECT_TRUE(presenter.Messages.empty());
+
+  // The drain before a second attempt counts in the same way.
+  InBuffer = damagedAck + PlainFrame(21, Bytes({0x23, 0x00}));
+  DataReceivedFlag = true;
+  letGo.clear();
+  EXPECT_TRUE(Another_Attempt("unused", &letGo));
+  ASSERT_EQ(letGo.size(), 1u);
+  EXPECT_EQ(letGo[0].id, 21);
+  RetryFlag = false;
+
+  const std::string queued = EncodeFrame(6, Bytes({0x23, 0x00}));
+  line->Write(queued);
+  line->WaitUntilQueued(queued.size());
+  letGo.clear();
+  Let_Waiting_Frames_Go(letGo);
+  EXPECT_TRUE(letGo.empty());
+  EXPECT_TRUE(InBuffer.empty());
+  EXPECT_TRUE(Await_Whole_Frame(Ticks(), Reply_Wait()));  // still there for the next wait
+  EXPECT_TRUE(Receive_Packet(6));
+}
+
+// A damaged frame read on past, untold; then a frame that comes before the
+// line falls quiet is awaited, and on a quiet line the wait ends.
+TEST_F(PacketLayer, AfterADamagedFrameTheLineIsReadUntilItIsQuiet) {
+  std::string damaged = PlainFrame(6, Bytes({0x23, 0x00}));
+  damaged[5] = static_cast<char>(damaged[5] + 1);
+  InBuffer = damaged;
+  DataReceivedFlag = true;
+  EXPECT_FALSE(Receive_Packet(-1, false));
+  EXPECT_EQ(LastReceiveOutcome(), ReceiveOutcome::ChecksumWrong);
+  EXPECT_TRUE(presenter.Messages.empty());
+
+  const std::string ack = EncodeFrame(6, Bytes({0x23, 0x00}));
+  line->Write(ack);
+  EXPECT_TRUE(Await_Frame_Or_Quiet());
+  EXPECT_TRUE(Receive_Packet(6));
+  EXPECT_FALSE(Await_Frame_Or_Quiet());
+  EXPECT_TRUE(InBuffer.empty());
+}
+
 // While a frame is partly in, the wait sleeps through the time its rest needs
 // on the line; the rest must still be taken, also when that time is longer
 // than what is left of the wait.

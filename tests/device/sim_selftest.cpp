@@ -237,6 +237,43 @@ TEST_F(SimSelfTest, UploadTakesRecordsAndAnswersNakOnceWhereTold) {
   EXPECT_EQ(gps_->CountReceived(35), 4);
 }
 
+// Frames ahead of an Ack or behind it: the Ack itself goes out sound, and
+// the record is logged once, as the receiver took it.
+TEST_F(SimSelfTest, UploadAcksWithFramesAheadOrBehindAndLogsEachRecordOnce) {
+  const Bytes stray = B({0x10, 0x63, 0x00, 0x9D, 0x10, 0x03});  // id 99, no data
+  cfg_.faults = {{Step::RecordAck, FaultKind::Ahead, 0, 1, 2},
+                 {Step::RecordAck, FaultKind::Behind, 1, 1},
+                 {Step::RecordAck, FaultKind::Ahead, 2, 1, -1, -1, stray},
+                 {Step::RecordAck, FaultKind::Behind, 3, 1, -1, -1,
+                  B({0x10, 0x15, 0x02, 0x23, 0x00, 0xC6, 0x10, 0x03})}};
+  Begin();
+  const std::vector<Bytes> wpts = MakeWaypoints(4, "D108");
+  host_->Send(27, B({4, 0}));
+  ExpectFrame(host_->Next(), 6, B({27, 0}));
+  host_->Send(35, wpts[0]);
+  for (int i = 0; i < 2; ++i) {
+    std::optional<RawFrame> damaged = host_->Next();
+    ASSERT_TRUE(damaged.has_value());
+    EXPECT_FALSE(damaged->checksum_ok);
+    EXPECT_EQ(damaged->id, 6);
+  }
+  ExpectFrame(host_->Next(), 6, B({35, 0}));
+  host_->Send(35, wpts[1]);
+  ExpectFrame(host_->Next(), 6, B({35, 0}));
+  ExpectFrame(host_->Next(), 6, B({35, 0}));
+  host_->Send(35, wpts[2]);
+  ExpectFrame(host_->Next(), 99, B({}));
+  ExpectFrame(host_->Next(), 6, B({35, 0}));
+  host_->Send(35, wpts[3]);
+  ExpectFrame(host_->Next(), 6, B({35, 0}));
+  ExpectFrame(host_->Next(), 21, B({35, 0}));
+  host_->Send(12, B({7, 0}));
+  ExpectFrame(host_->Next(), 6, B({12, 0}));
+  ASSERT_TRUE(gps_->WaitForCompletedTransfers(1, 1000));
+  EXPECT_EQ(gps_->LastUpload().Waypoints(Link::L001), wpts);
+  EXPECT_EQ(gps_->CountReceived(35), 4);
+}
+
 TEST_F(SimSelfTest, FrameSplitBetweenTheBytesOfADoubledDleArrivesInTwoReads) {
   // Latitude 0x10101010 semicircles: doubled DLEs in the data.
   cfg_.waypoints = {MakeWaypoint("D100", "SPLIT", SemicirclesToDegrees(0x10101010), 1.0)};

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QFileOpenEvent>
@@ -24,6 +25,7 @@
 #include "device/protocol_table.h"
 #include "device/transfer_cycle.h"
 #include "documents/preference_state.h"
+#include "documents/record_menus.h"
 #include "platform/cursor.h"
 #include "platform/serial.h"
 #include "platform/ticks.h"
@@ -605,9 +607,11 @@ TEST_F(TransferTest, RouteUploadFaults) {
   };
   const std::vector<Case> cases = {
       {"a link rejected once goes again as a link", {Step::RecordAck, FaultKind::Nak, 2, 1}, 1, {}},
+      // The route stopped inside it: not counted, though its header was
+      // acknowledged (see Send_Routes).
       {"a route waypoint rejected twice",
        {Step::RecordAck, FaultKind::Nak, 1, 0},
-       1,
+       0,
        {"The GPS has rejected route ROUTE 1."}},
       {"the header's Ack names another packet twice",
        {Step::RecordAck, FaultKind::AckOtherId, 0, 0},
@@ -1274,6 +1278,265 @@ INSTANTIATE_TEST_SUITE_P(Lines, RetryPathTest,
                                             ::testing::Values(Line::Unpaced, Line::Paced,
                                                               Line::PacedReadSlowly)),
                          retryPathName);
+
+// An upload's answers read whole, on an unpaced line and on one paced at
+// 9600 baud in 1-byte writes. Noise in front of a record's sound Ack (a
+// damaged frame, a frame of another id, twenty damaged Acks) is passed over:
+// every record reaches the receiver once, in order, and is counted. A route
+// row whose answer could not be read is not sent again: the route would
+// hold it twice. An answer too many (an Ack or a Nak right behind an Ack)
+// ends the upload, and the count never names a record the receiver does
+// not hold; a route counts only once all of its rows were taken.
+enum class Sending { Waypoints, Routes };
+
+struct AnswerPath {
+  const char* name;
+  Sending sending;
+  std::vector<sim::Fault> faults;
+  std::vector<std::string> messages;  // the messages, in order; with oneOf, one of them
+  int result;                         // kWhole: every record once, in order, the transfer complete
+  bool oneOf = false;
+  bool throughTheWindow = false;  // also sent with Send, the record kind Route, then All
+  int sentOnce = -1;              // a route row that the program must have sent once only
+};
+
+constexpr int kWhole = -1;
+constexpr int kAnyHeld = -2;  // depends on the line's timing; the records counted must be held
+
+void PrintTo(const AnswerPath& path, std::ostream* os) { *os << path.name; }
+
+constexpr int kRouteWaypointPacket = 30;  // L001
+constexpr int kWaypointPacket = 35;
+
+const char* const kRouteInvalidAck = "An invalid Ack packet was received from the GPS.";
+const char* const kWaypointInvalidAck = "An invalid Ack packet was received from GPS.";
+
+// A frame of another id, and an Ack or a Nak of a waypoint (L001).
+const std::string kOtherFrame = sim::EncodeFrame(51, std::string(8, '\0'));
+const std::string kWaypointAck = sim::EncodeFrame(6, std::string("\x23\x00", 2));
+const std::string kWaypointNak = sim::EncodeFrame(21, std::string("\x23\x00", 2));
+const std::string kRouteWaypointNak = sim::EncodeFrame(21, std::string("\x1E\x00", 2));
+
+// Five waypoints; two routes of two waypoints under A201 (rows: header,
+// waypoint, link, waypoint, then the second route's four), whose first
+// waypoints are rows 1 and 5; for the window, one such route.
+const std::vector<AnswerPath> kAnswerPaths = {
+    {"DamagedFrameBeforeAWaypointsAck",
+     Sending::Waypoints,
+     {{Step::RecordAck, FaultKind::Ahead, 1, 1}},
+     {kChecksumMessage},
+     kWhole},
+    {"OtherFrameBeforeAWaypointsAck",
+     Sending::Waypoints,
+     {{Step::RecordAck, FaultKind::Ahead, 1, 1, -1, -1, kOtherFrame}},
+     {},
+     kWhole},
+    {"TwentyDamagedAcksBeforeAWaypointsAck",
+     Sending::Waypoints,
+     {{Step::RecordAck, FaultKind::Ahead, 1, 1, 20}},
+     {kChecksumMessage},
+     kWhole},
+    {"DamagedFrameBeforeARouteWaypointsAck",
+     Sending::Routes,
+     {{Step::RecordAck, FaultKind::Ahead, 5, 1}},
+     {kChecksumMessage},
+     kWhole},
+    {"OtherFrameBeforeARouteWaypointsAck",
+     Sending::Routes,
+     {{Step::RecordAck, FaultKind::Ahead, 5, 1, -1, -1, kOtherFrame}},
+     {},
+     kWhole},
+    {"TwentyDamagedAcksBeforeARouteWaypointsAck",
+     Sending::Routes,
+     {{Step::RecordAck, FaultKind::Ahead, 5, 1, 20}},
+     {kChecksumMessage},
+     kWhole},
+    // Nothing sound after the damaged Ack: the receiver may hold the row.
+    {"DamagedAckOfARouteWaypoint",
+     Sending::Routes,
+     {{Step::RecordAck, FaultKind::BadChecksum, 5, 1}},
+     {kChecksumMessage, kRouteInvalidAck},
+     1,
+     false,
+     false,
+     5},
+    // A receiver that sends one answer too many, then refuses a later
+    // waypoint (the third, whichever packet reaches it in that place).
+    {"ExtraAckAfterAWaypointsAck",
+     Sending::Waypoints,
+     {{Step::RecordAck, FaultKind::Behind, 0, 1}, {Step::RecordAck, FaultKind::Nak, 2, 0}},
+     {kWaypointInvalidAck, "The GPS has rejected waypoint WP0003.", "The GPS has rejected waypoint WP0004."},
+     kAnyHeld,
+     true},
+    {"NakAfterAWaypointsAck",
+     Sending::Waypoints,
+     {{Step::RecordAck, FaultKind::Behind, 0, 1, -1, -1, kWaypointNak},
+      {Step::RecordAck, FaultKind::Nak, 2, 0}},
+     {kWaypointInvalidAck, "The GPS has rejected waypoint WP0002."},
+     kAnyHeld,
+     true},
+    {"ExtraAckAfterARouteWaypointsAck",
+     Sending::Routes,
+     {{Step::RecordAck, FaultKind::Behind, 1, 1}},
+     {kRouteInvalidAck},
+     kAnyHeld},
+    {"NakAfterARouteWaypointsAck",
+     Sending::Routes,
+     {{Step::RecordAck, FaultKind::Behind, 1, 1, -1, -1, kRouteWaypointNak}},
+     {kRouteInvalidAck},
+     kAnyHeld},
+    {"RouteWhoseFirstWaypointIsRefusedTwice",
+     Sending::Routes,
+     {{Step::RecordAck, FaultKind::Nak, 1, 0, -1, -1, {}, kRouteWaypointPacket}},
+     {"The GPS has rejected route ROUTE 1."},
+     0,
+     false,
+     true},
+    {"RouteThatLosesTheLineAfterItsHeader",
+     Sending::Routes,
+     {{Step::RecordAck, FaultKind::CloseLine, 1, 1, -1, -1, {}, kRouteWaypointPacket}},
+     {"The GPS is not communicating with your computer."},
+     0,
+     false,
+     true},
+};
+
+class UploadAnswerTest : public TransferTest,
+                         public ::testing::WithParamInterface<std::tuple<AnswerPath, Line>> {
+ protected:
+  void Plug(const AnswerPath& c, Line line) {
+    sim::ReceiverConfig cfg;
+    cfg.protocols = sim::StandardProtocols("D108", "D202", "A201");
+    cfg.faults = c.faults;
+    cfg.pace_9600 = line != Line::Unpaced;
+    cfg.pace_chunk = 1;
+    StartConfigured(cfg);
+    if (cfg.pace_9600) SetReplyWaitBase(kPacedReplyWaitBase);
+  }
+
+  // The receiver holds no header and no route waypoint twice (the links are
+  // all alike: the prefix check below sees those).
+  void ExpectNoRowTwice() {
+    std::vector<std::string> rows;
+    for (const sim::Upload& up : gps->Uploads())
+      for (const RouteItem& item : up.RouteItems(Link::L001))
+        if (item.kind != RouteItem::Kind::Link) rows.push_back(item.record);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end()) << "the receiver holds a row twice";
+  }
+
+  // How often the program sent this record.
+  int TimesSent(const std::string& record) {
+    const std::vector<sim::Frame> frames = gps->ReceivedFrames();
+    return static_cast<int>(
+        std::count_if(frames.begin(), frames.end(), [&](const sim::Frame& f) { return f.data == record; }));
+  }
+
+  void ExpectMessages(const AnswerPath& c) {
+    if (!c.oneOf) {
+      EXPECT_EQ(presenter.Texts(), c.messages);
+      return;
+    }
+    ASSERT_EQ(presenter.Texts().size(), 1u) << ::testing::PrintToString(presenter.Texts());
+    EXPECT_NE(std::find(c.messages.begin(), c.messages.end(), presenter.Texts()[0]), c.messages.end())
+        << presenter.Texts()[0];
+  }
+
+  const Types types{"D108", "D202", "A201"};
+};
+
+TEST_P(UploadAnswerTest, TheCountNamesOnlyWhatTheReceiverHolds) {
+  const auto& [c, line] = GetParam();
+  if (c.sending == Sending::Waypoints) {
+    const std::vector<std::string> records = sim::MakeWaypoints(5, "D108");
+    Plug(c, line);
+    LoadDocument(types, records);
+    const int32_t result = Send_Waypoints();
+    ExpectMessages(c);
+    const sim::Upload up = gps->LastUpload();
+    if (c.result == kWhole) {
+      EXPECT_EQ(result, 5);
+      EXPECT_EQ(up.Waypoints(Link::L001), records);
+      EXPECT_TRUE(up.complete);
+    } else {
+      if (c.result != kAnyHeld) {
+        EXPECT_EQ(result, c.result);
+      }
+      // The first `result` waypoints of the document, each held.
+      const std::vector<std::string> held = up.Waypoints(Link::L001);
+      for (int32_t i = 0; i < result; ++i)
+        EXPECT_NE(std::find(held.begin(), held.end(), records[static_cast<std::size_t>(i)]), held.end())
+            << "counted " << result << ", but the receiver does not hold waypoint " << i + 1;
+      EXPECT_FALSE(up.complete);
+    }
+    return;
+  }
+
+  const std::vector<RouteItem> routes =
+      sim::MakeRoutes(c.throughTheWindow ? 1 : 2, 2, "D108", "D202", "A201");
+  std::vector<std::string> waypoints;
+  for (const RouteItem& item : routes)
+    if (item.kind == RouteItem::Kind::Waypoint) waypoints.push_back(item.record);
+  Plug(c, line);
+  LoadDocument(types, waypoints, routes);
+  const int32_t result = Send_Routes();
+  ExpectMessages(c);
+  ExpectNoRowTwice();
+  if (c.sentOnce >= 0) {
+    EXPECT_EQ(TimesSent(routes[static_cast<std::size_t>(c.sentOnce)].record), 1);
+  }
+  const std::vector<RouteItem> held = gps->LastUpload().RouteItems(Link::L001);
+  if (c.result == kWhole) {
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(held, routes);
+    EXPECT_TRUE(gps->LastUpload().complete);
+  } else {
+    if (c.result != kAnyHeld) {
+      EXPECT_EQ(result, c.result);
+    }
+    // What the receiver holds is the document's rows from the first, each
+    // once, and covers every route counted.
+    ASSERT_LE(held.size(), routes.size());
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), routes.begin()));
+    EXPECT_GE(held.size(), static_cast<std::size_t>(4 * result)) << "counted " << result;
+    EXPECT_FALSE(gps->LastUpload().complete);
+  }
+  if (!c.throughTheWindow) return;
+
+  // The same through the window: the route alone, then all waypoints and
+  // routes; the status line never says that the route was sent.
+  Window1Class& w = Window1();
+  for (QRadioButton* kind : {w.RadioButton2, w.RadioButton3}) {
+    SCOPED_TRACE(kind->text().toStdString());
+    Plug(c, line);
+    LoadDocument(types, waypoints, routes);
+    Display_Waypoints();
+    Display_Routes();
+    w.PopupMenu2->setCurrentIndex(0);
+    w.PopupMenu3->setCurrentIndex(0);
+    kind->setChecked(true);
+    w.Label5->setText(QStringLiteral("before"));
+    w.Canvas1_MouseUp(0, 0);
+    ExpectMessages(c);
+    const std::string status = w.Label5->text().toStdString();
+    EXPECT_EQ(status.find("route was sent"), std::string::npos) << status;
+    if (kind == w.RadioButton2) {
+      EXPECT_EQ(status, "before");
+    } else {
+      EXPECT_EQ(status, "2 waypoints and 0 routes were sent to the GPS");
+    }
+    ExpectNoRowTwice();
+  }
+}
+
+std::string answerPathName(const ::testing::TestParamInfo<UploadAnswerTest::ParamType>& info) {
+  return std::string(std::get<0>(info.param).name) + kLineNames[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UploadAnswerTest,
+                         ::testing::Combine(::testing::ValuesIn(kAnswerPaths),
+                                            ::testing::Values(Line::Unpaced, Line::Paced)),
+                         answerPathName);
 
 }  // namespace
 }  // namespace vesk

@@ -227,6 +227,33 @@ TEST_F(SendReceiveTest, AWaypointTheReceiverRejectsStopsTheSend) {
   EXPECT_EQ(Status(), "earlier");
 }
 
+// A route whose header the receiver took and whose first waypoint it
+// refused: told, and the status line never says that the route was sent,
+// neither for the route alone nor for everything.
+TEST_F(SendReceiveTest, ARouteTheReceiverTookInPartIsNotSaidToBeSent) {
+  StartReceiver(waypoints, routes);
+  Window1Class& w = Window1();
+  Click(w.Canvas2);
+  ASSERT_EQ(w.PopupMenu3->count(), 3);
+  constexpr int kRouteWaypointPacket = 30;
+  gps->AddFault({Step::RecordAck, FaultKind::Nak, 1, 0, -1, -1, {}, kRouteWaypointPacket});
+
+  Click(w.RadioButton2);
+  ASSERT_EQ(w.PopupMenu3->currentText(), QStringLiteral("ROUTE 1"));
+  const std::string distance = Status();
+  Click(w.Canvas1);
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"The GPS has rejected route ROUTE 1."});
+  EXPECT_EQ(Status(), distance);
+  EXPECT_EQ(gps->LastUpload().RouteItems(sim::Link::L001),
+            std::vector<RouteItem>(routes.begin(), routes.begin() + 1));
+
+  presenter.Messages.clear();
+  Click(w.RadioButton3);
+  Click(w.Canvas1);
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"The GPS has rejected route ROUTE 1."});
+  EXPECT_EQ(Status(), "3 waypoints and 0 routes were sent to the GPS");
+}
+
 TEST_F(SendReceiveTest, NothingToSendIsToldAndAnEmptyKindMakesSendUnavailable) {
   StartReceiver({waypoints[0]}, {});
   Window1Class& w = Window1();

@@ -342,9 +342,22 @@ std::optional<FaultKind> SimulatedReceiver::Emit(Step step, int index, uint8_t i
   }
   // A stray frame (or any bytes) ahead of a frame that another fault spoils.
   if (fault->kind != FaultKind::Garbage && fault->kind != FaultKind::ReplaceData &&
-      fault->kind != FaultKind::Stream)
+      fault->kind != FaultKind::Stream && fault->kind != FaultKind::Ahead && fault->kind != FaultKind::Behind)
     pending_.back().bytes += fault->bytes;
   switch (fault->kind) {
+    case FaultKind::Ahead:
+      if (fault->bytes.empty()) {
+        for (int i = 0; i < (value < 0 ? 1 : value); ++i)
+          pending_.back().bytes += EncodeFrame(out_id, data, 0x5A);
+      } else {
+        pending_.back().bytes += fault->bytes;
+      }
+      pending_.back().bytes += bytes;
+      break;
+    case FaultKind::Behind:
+      pending_.back().bytes += bytes;
+      pending_.back().bytes += fault->bytes.empty() ? bytes : fault->bytes;
+      break;
     case FaultKind::Garbage:
       pending_.back().bytes += fault->bytes.empty() ? std::string("\x00\xAA\x55\xFF", 4) : fault->bytes;
       if (fault->delay_ms >= 0) Cut(fault->delay_ms);

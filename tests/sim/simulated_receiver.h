@@ -43,8 +43,11 @@
 //     (waypoint, route header, route waypoint, route link) is acknowledged and
 //     logged; Transfer Complete (12) is acknowledged and closes the upload.
 //     A record whose reply a fault spoils (Silence, BadChecksum, OtherId,
-//     AckOtherId, Nak, ReplaceData, CloseLine) is not logged: the host is
-//     expected to send it again, and it keeps its index for the faults.
+//     AckOtherId, Nak, ReplaceData, Damage, CloseLine, Burst, Stream) is not
+//     logged: the host is expected to send it again, and it keeps its index
+//     for the faults. A record sent again after a reply that was not spoiled
+//     (Ahead, Behind, Delay, Hold, ...) is logged again: the log shows every
+//     row twice that the host sent twice.
 //   A frame with a wrong checksum -> Nak naming its id.
 //   Any other Ack or packet -> ignored.
 // A download counts as completed once its Transfer Complete is written, an
@@ -183,6 +186,13 @@ enum class FaultKind {
   Stream,       // in place of the frame, `value` (default 10) packets of another kind
                 // (position data, id 51, `bytes` or 64 zero bytes as data), one every
                 // `delay_ms` (default 1000); the receiver reads nothing meanwhile
+  Ahead,        // the frame goes out sound, right behind `bytes` in the same write (a stray or a
+                // damaged frame that noise made); with no `bytes`, behind `value` (default 1)
+                // copies of it with wrong checksums. The receiver has done what the host's packet
+                // asked: an upload's record is logged
+  Behind,       // the frame goes out sound, with `bytes` right behind it in the same write (an
+                // answer too many); with no `bytes`, a second copy of it. An upload's record is
+                // logged
 };
 
 // Ways a frame is damaged on the line.
