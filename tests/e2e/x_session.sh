@@ -15,13 +15,17 @@ wait_until() {
 }
 
 # For a test script, with the program's path: sets vesk to its full path,
-# makes a temporary home (removed at the exit) with no Wayland display, and
-# exports X_SESSION, this file, for the runs inside run_in_x to source.
+# makes a temporary home (removed at the exit) with a runtime folder of its
+# own and no Wayland display, and exports X_SESSION, this file, for the runs
+# inside run_in_x to source. A start hands its documents to a copy running for
+# the same user and display, found in the runtime folder: a test's copies meet
+# no other test's.
 isolate_run() {
   vesk=$(realpath "$1")
   home=$(mktemp -d)
   trap 'rm -rf "$home"' EXIT
-  export HOME=$home XDG_CONFIG_HOME=$home/.config
+  export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY
   export X_SESSION=${BASH_SOURCE[0]}
 }
