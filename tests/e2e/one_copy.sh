@@ -88,7 +88,7 @@ start_again() {
 
 case $1 in
 download)
-  "$VESK_SIM" --pace --waypoints 150 --routes 0 --sessions 2 >"$HOME/sim.out" 2>"$HOME/sim.err" &
+  "$VESK_SIM" --pace --waypoints 250 --routes 0 --sessions 2 >"$HOME/sim.out" 2>"$HOME/sim.err" &
   sim=$!
   wait_until test -s "$HOME/sim.out" || fail "the simulated receiver did not start"
   start_managed_vesk "$VESK_ON_PORT" "$(head -1 "$HOME/sim.out")"
@@ -97,8 +97,8 @@ download)
   xdotool mousemove --window "$vesk_window" 310 $((h - 312 + 171)) click 1
   wait_until eval '[[ $(title) == Untitled ]]' || fail "the download did not start"
   start_again "$DOC"
-  kill -0 $sim 2>/dev/null || fail "the download ended before the second start did"
   [[ $(title) == Untitled && -z $(windows_of_type DIALOG) ]] || fail "the document was opened during the download"
+  kill -0 $sim 2>/dev/null || fail "the download ended before the second start did"
   one_main_window || fail "a second main window came up"
   wait_until eval '! kill -0 $sim 2>/dev/null' || fail "the download did not end"
   # The received records are unsaved: the question comes first; Don't Save.
