@@ -144,11 +144,13 @@ clients)
   for kind in garbage long-path many-paths huge relative; do
     python3 "$HOME/client.py" $kind "$socket" || fail "the running copy answered the $kind client wrongly"
   done
-  [[ $(title) != Alps ]] || fail "a relative path was opened"
-  # The silent client is still connected: the copy takes a hand-over all the same.
+  # The silent client is still connected: the copy takes a hand-over all the
+  # same. Had it taken the relative path, the failed open's message would
+  # stand in front and hold this one.
   kill -0 $silent 2>/dev/null || fail "the silent client was dropped at once"
   start_again "$DOC"
   wait_until eval '[[ $(title) == Alps ]]' || fail "the document handed over was not opened: $(title)"
+  [[ -z $(windows_of_type DIALOG) ]] || fail "a message came up"
   wait_until eval '! kill -0 $silent 2>/dev/null' || fail "the silent client was never dropped"
   wait $silent || fail "the silent client got an answer"
   quit_vesk
