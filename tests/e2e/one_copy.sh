@@ -66,7 +66,12 @@ PY
 cat >"$home/run.sh" <<'RUN'
 set -euo pipefail
 source "$X_SESSION"
-fail() { echo "$1" >&2; [[ -f $HOME/vesk.log ]] && cat "$HOME/vesk.log" >&2; exit 1; }
+fail() {
+  echo "$1" >&2
+  for log in vesk again a b; do [[ ! -s $HOME/$log.log ]] || { echo "-- $log.log:"; cat "$HOME/$log.log"; } >&2; done
+  kill ${a:-} ${b:-} 2>/dev/null || true
+  exit 1
+}
 title() { xdotool getwindowname "$vesk_window"; }
 # The program's main windows shown, and its dialogs.
 windows_of_type() {
@@ -162,7 +167,7 @@ together)
     a=$!
     QT_QPA_PLATFORM=xcb "$VESK" >"$HOME/b.log" 2>&1 &
     b=$!
-    wait_until eval '! kill -0 $a 2>/dev/null || ! kill -0 $b 2>/dev/null' || { kill $a $b; fail "both copies ran on"; }
+    wait_until eval '! kill -0 $a 2>/dev/null || ! kill -0 $b 2>/dev/null' || fail "both copies ran on"
     if kill -0 $a 2>/dev/null; then ended=$b vesk_pid=$a; else ended=$a vesk_pid=$b; fi
     status=0
     wait $ended || status=$?

@@ -27,6 +27,11 @@ isolate_run() {
   export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/runtime
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY
+  # No session bus: without an address Qt's menu bar would have D-Bus fork a
+  # bus launcher for the display, which can hang a start that forks while its
+  # other threads hold a lock (seen in the sanitizer build, with two starts at
+  # once). An address that leads nowhere fails at once.
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$home/no-session-bus
   export X_SESSION=${BASH_SOURCE[0]}
 }
 
