@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -247,9 +248,13 @@ int main(int argc, char** argv) {
 
   char home[] = "/tmp/vesk-bench-startup-XXXXXX";
   if (!mkdtemp(home)) fail("mkdtemp");
+  // A runtime folder of its own: each start finds no copy running to hand
+  // over to, as the program started alone does.
+  const std::string runtime = std::string(home) + "/runtime";
+  if (mkdir(runtime.c_str(), 0700) != 0) fail("mkdir " + runtime);
   std::vector<std::string> environment = {
       "DISPLAY=" + server.display, "QT_QPA_PLATFORM=xcb", std::string("HOME=") + home,
-      std::string("XDG_CONFIG_HOME=") + home + "/.config", "PATH=/usr/bin:/bin"};
+      std::string("XDG_CONFIG_HOME=") + home + "/.config", "XDG_RUNTIME_DIR=" + runtime, "PATH=/usr/bin:/bin"};
   if (const char* lang = std::getenv("LANG")) environment.push_back(std::string("LANG=") + lang);
 
   // The program, the yardstick, and (the built-in yardstick only) the

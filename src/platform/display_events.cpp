@@ -141,6 +141,13 @@ void holdRequest(QObject* receiver, const QEvent& event) {
 
 void HoldDuringWaits(QObject& requester) { requester.setProperty(kHeldRequest, true); }
 
+bool HoldWhileDialogOpen(QObject& receiver, const QEvent& request) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !QApplication::activeModalWidget()) return false;
+  holdRequest(&receiver, request);
+  queueRelease();
+  return true;
+}
+
 class UserInputHold::Filter : public QObject {
  public:
   explicit Filter(bool timersWait) : timersWait_(timersWait) {}

@@ -2,6 +2,7 @@
 // Events that keep the windows painted and answering the desktop while a
 // long operation runs on the one thread.
 
+class QEvent;
 class QObject;
 
 namespace vesk {
@@ -31,6 +32,11 @@ class UserInputHold {
 // quit, close a window or open a document: during a wait its shortcut is held
 // with those requests, not dropped with the other keys.
 void HoldDuringWaits(QObject& requester);
+
+// While a modal dialog is open, holds a request to open a document (as a
+// wait holds it) to be carried out once the dialog has gone, and returns
+// true; returns false when none is open and the request is for now.
+bool HoldWhileDialogOpen(QObject& receiver, const QEvent& request);
 
 // Runs the queued events except timers and sockets, under a UserInputHold.
 // Painting, resizing, exposing and activation are handled at once. Not

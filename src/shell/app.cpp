@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "device/identification.h"
+#include "platform/display_events.h"
+#include "platform/session_claim.h"
 #include "platform/text.h"
 #include "shell/about_command.h"
 #include "shell/about_window.h"
@@ -32,6 +34,9 @@ AppClass::AppClass(int& argc, char** argv) : QApplication(argc, argv) {
   MenuBar = &MenuBar1();
   // Menu items are enabled before a menu shows, and before a key chooses one.
   installEventFilter(this);
+  // A later start that comes while the preference file is written waits for
+  // this copy to end, then runs and reads it.
+  connect(this, &QCoreApplication::aboutToQuit, this, [] { StopHandOvers(); });
   connect(this, &QCoreApplication::aboutToQuit, this, &AppClass::Event_Close);
 }
 
@@ -65,8 +70,11 @@ void AppClass::AddMenuHandlers() {
 }
 
 bool AppClass::event(QEvent* event) {
-  // A document the desktop hands over while the program runs.
+  // A document the desktop, or a later start of the program, hands over while
+  // the program runs. It waits for a dialog that is open to go, as it waits
+  // for a transfer.
   if (event->type() == QEvent::FileOpen) {
+    if (HoldWhileDialogOpen(*this, *event)) return true;
     Queue_OpenDocument(FromScreenText(static_cast<QFileOpenEvent*>(event)->file()));
     return true;
   }

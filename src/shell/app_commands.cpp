@@ -1,6 +1,8 @@
 #include "shell/app_commands.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileOpenEvent>
 #include <QRadioButton>
 #include <filesystem>
 #include <system_error>
@@ -10,8 +12,10 @@
 #include "documents/preference_state.h"
 #include "documents/recent_files.h"
 #include "platform/dialogs.h"
+#include "platform/text.h"
 #include "records/module_state.h"
 #include "records/show_message.h"
+#include "shell/app.h"
 #include "shell/desktop_open.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences_window.h"
@@ -56,9 +60,23 @@ void App_Event_OpenDocument(const std::string& path) {
   if (!HasDocumentEnding(path)) return;
   // A path named on the command line may be relative to where the program
   // was started; the recent list keeps it whole, so it opens from anywhere.
+  openDocument(WholePath(path));
+}
+
+std::string WholePath(const std::string& path) {
   std::error_code error;
   std::filesystem::path whole = std::filesystem::absolute(path, error);
-  openDocument(error ? path : whole.lexically_normal().string());
+  return error ? path : whole.lexically_normal().string();
+}
+
+void TakeHandOver(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) QCoreApplication::postEvent(&App(), new QFileOpenEvent(ToScreenText(path)));
+  QWidget* front = QApplication::activeModalWidget();
+  if (!front && Window1Exists() && !Window1().isHidden()) front = &Window1();
+  if (!front) return;
+  front->setWindowState((front->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  front->raise();
+  front->activateWindow();
 }
 
 void App_Event_EnableMenuItems() {

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "platform/serial.h"
+#include "platform/session_claim.h"
 #include "platform/text.h"
 #include "records/class_tables.h"
 #include "records/module_state.h"
@@ -71,8 +72,14 @@ int _Main(int& argc, char** argv) {
   _InitFileTypes();
   AppClass app(argc, argv);
   std::vector<std::string> documents;
-  for (const QString& argument : AppClass::arguments().mid(1)) documents.push_back(FromScreenText(argument));
-  return _Run(documents);
+  for (const QString& argument : AppClass::arguments().mid(1))
+    documents.push_back(WholePath(FromScreenText(argument)));
+  // One copy runs for a user's display: a copy already running there takes
+  // the documents, before this one has read or written anything.
+  if (ClaimSession(DisplaySessionName(), documents, TakeHandOver) == SessionStart::HandedOver) return 0;
+  const int status = _Run(documents);
+  ReleaseSession();
+  return status;
 }
 
 }  // namespace vesk

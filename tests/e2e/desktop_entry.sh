@@ -15,7 +15,14 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 data=$prefix/share
 entry=$data/applications/vesk.desktop
-desktop-file-validate "$entry"
+# The validator of Debian 12 predates the key SingleMainWindow (the entry
+# format's version 1.5) and takes it for an extension without "X-"; that
+# complaint alone is let pass.
+if ! report=$(desktop-file-validate "$entry" 2>&1); then
+  others=$(grep -vF 'file contains key "SingleMainWindow" in group "Desktop Entry", but keys extending the format should start with "X-"' <<<"$report" || true)
+  [[ -z $others ]] || { echo "$report"; exit 1; }
+fi
+grep -qx 'SingleMainWindow=true' "$entry" || { echo "the desktop entry does not say the program has one main window"; exit 1; }
 grep -qx 'MimeType=application/x-vesk;' "$entry"
 grep -qx 'Icon=vesk' "$entry" || { echo "the desktop entry names no icon vesk"; exit 1; }
 png=$(printf '\x89PNG')

@@ -15,14 +15,23 @@ wait_until() {
 }
 
 # For a test script, with the program's path: sets vesk to its full path,
-# makes a temporary home (removed at the exit) with no Wayland display, and
-# exports X_SESSION, this file, for the runs inside run_in_x to source.
+# makes a temporary home (removed at the exit) with a runtime folder of its
+# own and no Wayland display, and exports X_SESSION, this file, for the runs
+# inside run_in_x to source. A start hands its documents to a copy running for
+# the same user and display, found in the runtime folder: a test's copies meet
+# no other test's.
 isolate_run() {
   vesk=$(realpath "$1")
   home=$(mktemp -d)
   trap 'rm -rf "$home"' EXIT
-  export HOME=$home XDG_CONFIG_HOME=$home/.config
+  export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY
+  # No session bus: without an address Qt's menu bar would have D-Bus fork a
+  # bus launcher for the display, which can hang a start that forks while its
+  # other threads hold a lock (seen in the sanitizer build, with two starts at
+  # once). An address that leads nowhere fails at once.
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$home/no-session-bus
   export X_SESSION=${BASH_SOURCE[0]}
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include "documents/preference_state.h"
 #include "documents/recent_files.h"
 #include "platform/canvas.h"
+#include "platform/display_events.h"
 #include "platform/label_color.h"
 #include "records/module_state.h"
 #include "shell/menu_bar.h"
@@ -104,6 +107,36 @@ TEST_F(AppCommandsTest, ADocumentNamedFromTheStartFolderIsRememberedWhole) {
   App_OpenRecentFileName_Action(0);
   EXPECT_TRUE(presenter.Messages.empty());
   EXPECT_EQ(Window1().PopupMenu2->count(), 1);
+}
+
+// A later start's documents open as the desktop's do, but never inside a
+// wait or a dialog: they wait for its end.
+TEST_F(AppCommandsTest, AHandedOverDocumentWaitsForTheWaitAndTheDialogInFront) {
+  Open_Queued_Documents();  // the start-up is over
+  const std::string alps = Write("Alps.Vesk", Document("ALPS  "));
+  const std::string tour = Write("Tour.Vesk", Document("TOUR  "));
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  {
+    UserInputHold wait;
+    TakeHandOver({alps});
+    settle();
+    EXPECT_TRUE(RecentFileArray.empty());
+  }
+  settle();
+  EXPECT_EQ(RecentFileArray, std::vector<std::string>{alps});
+
+  QDialog dialog;
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  TakeHandOver({tour});
+  settle();
+  EXPECT_EQ(RecentFileArray, std::vector<std::string>{alps});
+  dialog.hide();
+  settle();
+  EXPECT_EQ(RecentFileArray, (std::vector<std::string>{tour, alps}));
+  EXPECT_TRUE(presenter.Messages.empty());
 }
 
 // As after a start: "All waypoints && routes" already on, Send unavailable.
