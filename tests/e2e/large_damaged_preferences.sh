@@ -13,8 +13,6 @@ set -euo pipefail
 source "$(dirname "$(realpath "$0")")/x_session.sh"
 isolate_run "$1"
 export TIME_PROGRAM=$2
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME"
 elsewhere=$(mktemp -d /dev/shm/vesk-XXXXXX 2>/dev/null) || { echo "skipped: /dev/shm cannot be written"; exit 77; }
 trap 'rm -rf "$home" "$elsewhere"' EXIT
