@@ -966,9 +966,10 @@ TEST_F(TransferTest, LateAckIsNotTakenForTheNextRecords) {
 // finds that answer wanting; there also with each message read slowly, so
 // that the whole answer has come meanwhile. A fault once: the second attempt
 // succeeds, with the right records on each side. Twice: the message of the
-// second failure.
+// second failure. The upload's answers are also read from a paced receiver
+// that takes half a second over each answer.
 enum class Exchange { Identify, Download, Upload };
-enum class Line { Unpaced, Paced, PacedReadSlowly };
+enum class Line { Unpaced, Paced, PacedReadSlowly, PacedSlowReceiver };
 
 struct RetryPath {
   const char* name;
@@ -984,7 +985,7 @@ struct RetryPath {
   int32_t replyWaitBase = 0;
 };
 
-const char* const kLineNames[] = {"Unpaced", "Paced", "PacedReadSlowly"};
+const char* const kLineNames[] = {"Unpaced", "Paced", "PacedReadSlowly", "PacedSlowReceiver"};
 
 // Name the case in the test's name and in its failures.
 void PrintTo(const RetryPath& path, std::ostream* os) { *os << path.name; }
@@ -1410,8 +1411,12 @@ class UploadAnswerTest : public TransferTest,
     cfg.faults = c.faults;
     cfg.pace_9600 = line != Line::Unpaced;
     cfg.pace_chunk = 1;
+    if (line == Line::PacedSlowReceiver) slowReceiver(cfg);
     StartConfigured(cfg);
-    if (cfg.pace_9600) SetReplyWaitBase(kPacedReplyWaitBase);
+    if (line == Line::PacedSlowReceiver)
+      SetReplyWaitBase(kSlowReplyWaitBase);
+    else if (cfg.pace_9600)
+      SetReplyWaitBase(kPacedReplyWaitBase);
   }
 
   // The receiver holds no header and no route waypoint twice (the links are
@@ -1535,7 +1540,8 @@ std::string answerPathName(const ::testing::TestParamInfo<UploadAnswerTest::Para
 
 INSTANTIATE_TEST_SUITE_P(Lines, UploadAnswerTest,
                          ::testing::Combine(::testing::ValuesIn(kAnswerPaths),
-                                            ::testing::Values(Line::Unpaced, Line::Paced)),
+                                            ::testing::Values(Line::Unpaced, Line::Paced,
+                                                              Line::PacedSlowReceiver)),
                          answerPathName);
 
 }  // namespace
