@@ -43,6 +43,11 @@ bool lastWaitRanOut = false;
 bool answerMayComeLate = false;
 // Bytes the data-arrival event has taken: a drain watches for new ones.
 int64_t bytesArrived = 0;
+std::chrono::steady_clock::time_point lastByteAt;
+// When the last Send_Packet's write left the port, and how many times bytes
+// had then formed no frame (see Bytes_Formed_No_Frame).
+std::chrono::steady_clock::time_point sentAt;
+int64_t unframedAtSend = 0;
 
 uint8_t byteAt(const std::string& s, std::size_t i) { return static_cast<uint8_t>(s[i]); }
 
@@ -56,11 +61,17 @@ class FrameGatherer {
   void Take(char c) {
     switch (state_) {
       case State::Between:
-        if (c == kDle) state_ = State::Id;  // anything else between frames is noise
+        if (c == kDle)
+          state_ = State::Id;
+        else
+          ++unframed_;  // noise between frames
         return;
       case State::Id:
-        if (c == kEtx) state_ = State::Between;  // the end of a frame, not the start of one
-        if (c == kEtx || c == kDle) return;      // DLE DLE: the later DLE may open the frame
+        if (c == kEtx || c == kDle) {
+          ++unframed_;  // a DLE ETX alone; or DLE DLE, whose later DLE may open the frame
+          if (c == kEtx) state_ = State::Between;
+          return;
+        }
         frame_.assign({kDle, c});
         state_ = State::Body;
         return;
@@ -68,7 +79,7 @@ class FrameGatherer {
         if (c == kDle) {
           state_ = State::BodyDle;
         } else if (Full()) {
-          Forget();  // more bytes than the size allows
+          Drop();  // more bytes than the size allows
         } else {
           frame_ += c;
         }
@@ -78,15 +89,14 @@ class FrameGatherer {
           frame_ += c;
           state_ = State::Body;
         } else if (c == kEtx) {
-          if (Full()) {
-            InBuffer += frame_;
-            InBuffer += {kDle, kEtx};
-            DataReceivedFlag = true;
-          }
-          Forget();  // a DLE ETX before the size is reached ends a frame that lost bytes
+          if (!Full()) return Drop();  // a DLE ETX before the size is reached ends a frame that lost bytes
+          InBuffer += frame_;
+          InBuffer += {kDle, kEtx};
+          DataReceivedFlag = true;
+          Forget();
         } else {
           // A DLE that is neither stuffed nor closing opens the next frame.
-          Forget();
+          Drop();
           state_ = State::Id;
           Take(c);
         }
@@ -94,10 +104,16 @@ class FrameGatherer {
     }
   }
 
+  // Forgets the frame being gathered: the line was flushed or the buffer
+  // emptied on purpose.
   void Forget() {
     state_ = State::Between;
     frame_.clear();
   }
+
+  // How many times bytes arrived that formed no frame: noise, or a frame that
+  // lost or gained bytes on the line.
+  int64_t Unframed() const { return unframed_; }
 
   // Line bytes still to come before the frame being gathered can end: at
   // least this many. 0 when no frame is being gathered.
@@ -115,8 +131,14 @@ class FrameGatherer {
   // DLE, id, size, the data and the checksum are in.
   bool Full() const { return frame_.size() >= 3 && frame_.size() == byteAt(frame_, 2) + 4u; }
 
+  void Drop() {
+    ++unframed_;
+    Forget();
+  }
+
   State state_ = State::Between;
   std::string frame_;  // de-stuffed, from the opening DLE
+  int64_t unframed_ = 0;
 };
 
 FrameGatherer gatherer;
@@ -142,6 +164,7 @@ void runLinkEvents() {
 void Window1Class::Serial1_DataAvailable() {
   const std::string bytes = Serial1.ReadAll();
   bytesArrived += static_cast<int64_t>(bytes.size());
+  if (!bytes.empty()) lastByteAt = std::chrono::steady_clock::now();
   for (char c : bytes) gatherer.Take(c);
 }
 
@@ -268,11 +291,30 @@ void Let_Waiting_Frames_Go(std::vector<LetGoAnswer>& letGo) {
   drainUntilQuiet([](int32_t) { return true; }, &letGo);
 }
 
-bool Await_Frame_Or_Quiet() {
-  runUntilQuiet(wholeFrameWaiting);
-  if (!wholeFrameWaiting()) return false;
-  DataReceivedFlag = true;
-  return true;
+bool Bytes_Formed_No_Frame() { return gatherer.Unframed() != unframedAtSend || gatherer.BytesToFrameEnd() > 0; }
+
+bool Await_Answer(bool damaged) {
+  Serial& serial = Window1().Serial1;
+  using Clock = std::chrono::steady_clock;
+  const auto gap = std::chrono::milliseconds(quietMs());
+  const Clock::time_point deadline = sentAt + std::chrono::milliseconds(ticksToMs(Reply_Wait())) + gap;
+  for (;;) {
+    lastWaitRanOut = !wholeFrameWaiting();
+    if (!lastWaitRanOut) {
+      DataReceivedFlag = true;
+      return true;
+    }
+    if (!serial.IsOpen() || serial.LineLost()) return false;
+    const Clock::time_point now = Clock::now();
+    Clock::time_point end = deadline;
+    // What came was damaged: once the line has been quiet, nothing more of
+    // this answer is on its way.
+    if (damaged || Bytes_Formed_No_Frame()) end = std::min(end, std::max(lastByteAt, sentAt) + gap);
+    if (now >= end) return false;
+    runLinkEvents();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+    serial.Poll(static_cast<int>(std::min<int64_t>(left, kLongestNapUs / 1000)));
+  }
 }
 
 void NoteReplyTime() {
@@ -343,6 +385,8 @@ void Send_Packet() {
   serial.Write(Packet);
   serial.XmitWait();
   StartTime = Ticks();
+  sentAt = std::chrono::steady_clock::now();
+  unframedAtSend = gatherer.Unframed();
   const bool stale = DataReceivedFlag;
   Poll_Serial_Until(StartTime, Reply_Wait(), true);
   lastReplyTicks = !stale && DataReceivedFlag ? Ticks() - StartTime : -1;
@@ -380,6 +424,7 @@ void ResetPacketLayer() {
   ForgetReplyPace();
   lastWaitRanOut = false;
   answerMayComeLate = false;
+  unframedAtSend = gatherer.Unframed();
 }
 
 void Poll_Serial_Until(int32_t start, int32_t limit, bool stopOnFrame) {

@@ -98,10 +98,19 @@ void Settle_After_Retry(std::initializer_list<int32_t> answerIds, std::vector<Le
 // waits, it returns at once, without a wait.
 void Let_Waiting_Frames_Go(std::vector<LetGoAnswer>& letGo);
 
-// After a damaged frame: waits until InBuffer holds a whole frame, or until
-// the line has been quiet for the quiet time of a drain (see Another_Attempt);
-// true when a whole frame waits, false at once when the line is lost.
-bool Await_Frame_Or_Quiet();
+// A record's answer: waits until InBuffer holds a whole frame, or until the
+// record's deadline (the reply wait from the end of the last Send_Packet's
+// write, then the quiet time of a drain, see Another_Attempt), however much
+// else streams in meanwhile. After damage (`damaged`: a frame with a wrong
+// checksum was taken; or Bytes_Formed_No_Frame) it ends sooner, once the line
+// has been quiet for the quiet time. True when a whole frame waits; false at
+// once when the line is lost.
+bool Await_Answer(bool damaged);
+
+// Whether bytes that formed no frame (noise, a frame cut short, a byte lost
+// or added, a lone DLE) have arrived since the last Send_Packet's write, or a
+// frame is partly in now: an answer may have come that could not be read.
+bool Bytes_Formed_No_Frame();
 
 // The frame just taken answers the packet sent last: the time it took, from
 // the end of the write, counts toward the receiver's pace.

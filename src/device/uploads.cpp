@@ -32,10 +32,13 @@ enum class Sent { Records, Waypoint, RouteRow, TransferComplete };
 // of an upload is of one kind (a route row of one of three). So an answer is
 // placed by its order alone, and the upload keeps that order honest:
 //
-// - A record's answer is read whole (readWhole): frames of other ids are
-//   passed over within the reply wait, and after a damaged frame (told once)
-//   the line is let run until it falls quiet; a sound Ack or Nak that comes
-//   meanwhile is the answer. A damaged frame is never read as an answer.
+// - A record's answer is read whole (readWhole): the first sound Ack or Nak
+//   before the record's deadline, however much else comes meanwhile; frames
+//   of other ids are passed over, a damaged frame is told once and never
+//   read as an answer, and bytes that formed no frame make an answer that
+//   could not be read, never silence.
+// - A route row goes again only after a Nak: after any other failed answer
+//   it may be on the receiver, and the upload ends.
 // - Frames already waiting before a packet is sent answer nothing it asked:
 //   they are let go by (letWaitingGo), never taken for its answer.
 // - An attempt that got no answer (none in time, or none that could be
@@ -113,7 +116,7 @@ void hearLetGo(const std::vector<LetGoAnswer>& letGo, std::size_t from) {
 // The plain reading: the first frame that came is the answer (the Records
 // and the Transfer Complete packets, which may go twice).
 Answer readFirst() {
-  if (!DataReceivedFlag) return {Reply::Silence};
+  if (!DataReceivedFlag) return {Bytes_Formed_No_Frame() ? Reply::Unreadable : Reply::Silence};
   if (Receive_Packet(Pid_Ack_Byte)) return {Reply::Ack, Packet_Data_Byte(0)};
   if (LastReceiveOutcome() == ReceiveOutcome::ChecksumWrong) return {Reply::Unreadable};
   if (LastReceiveOutcome() == ReceiveOutcome::Taken && PacketID == Pid_Nak_Byte)
@@ -121,26 +124,25 @@ Answer readFirst() {
   return {Reply::NotAnAnswer};
 }
 
-// A record's answer, read whole: the first sound Ack or Nak. Frames of other
-// ids are passed over within the reply wait that began as the packet went;
-// after a damaged frame, told once, the line is let run until it falls
-// quiet, and a sound answer that comes meanwhile is still the answer.
+// A record's answer, read whole: the first sound Ack or Nak that comes
+// before the record's deadline (see Await_Answer). Frames of other ids are
+// passed over; a damaged frame is told once and never read as an answer.
+// Bytes that formed no frame make the answer unreadable, never silence.
 Answer readWhole() {
   bool damaged = false;
   bool other = false;
-  for (;;) {
-    const bool frame = damaged ? Await_Frame_Or_Quiet() : Await_Whole_Frame(StartTime, Reply_Wait());
-    if (frame) Receive_Packet(-1, !damaged);
-    if (!frame || LastReceiveOutcome() == ReceiveOutcome::NothingTaken)
-      return {damaged ? Reply::Unreadable : other ? Reply::NotAnAnswer : Reply::Silence};
+  while (Await_Answer(damaged)) {
+    Receive_Packet(-1, !damaged);
     if (LastReceiveOutcome() == ReceiveOutcome::ChecksumWrong) {
       damaged = true;
-      continue;
+    } else if (LastReceiveOutcome() == ReceiveOutcome::Taken) {
+      if (PacketID == Pid_Ack_Byte) return {Reply::Ack, Packet_Data_Byte(0)};
+      if (PacketID == Pid_Nak_Byte) return {Reply::Nak, Packet_Data_Byte(0)};
+      other = true;
     }
-    if (PacketID == Pid_Ack_Byte) return {Reply::Ack, Packet_Data_Byte(0)};
-    if (PacketID == Pid_Nak_Byte) return {Reply::Nak, Packet_Data_Byte(0)};
-    other = true;
   }
+  if (damaged || Bytes_Formed_No_Frame()) return {Reply::Unreadable};
+  return {other ? Reply::NotAnAnswer : Reply::Silence};
 }
 
 // The answers do not add up: the upload ends, told with the message of a
@@ -226,15 +228,20 @@ bool exchange(Sent kind, int32_t id, const std::string& data,
         failure = "Invalid data was received from the GPS.";
         break;
     }
-    // A route row whose answer could not be read may be on the receiver:
-    // sent again, the route would hold it twice. A waypoint is stored under
-    // its name, so a second copy replaces the first.
-    const bool rowMayBeHeld = answer.reply == Reply::Unreadable && kind == Sent::RouteRow;
+    // A route row goes again only when the receiver asked for it. The
+    // protocol numbers no packet: after any other answer the row may be on
+    // the receiver, and sent again, the route would hold it twice. A
+    // waypoint is stored under its name, so a second copy replaces the first.
+    if (kind == Sent::RouteRow && answer.reply != Reply::Nak) {
+      if (answer.reply == Reply::Unreadable) failure = wrongAckMessage(kind);
+      Show_Link_Failure(failure);
+      if (static_cast<int64_t>(letGo.size()) > unanswered) ledger.notAddingUp = true;
+      return false;
+    }
     const std::size_t before = letGo.size();
-    const bool again = !rowMayBeHeld && Another_Attempt(failure, &letGo);
+    const bool again = Another_Attempt(failure, &letGo);
     hearLetGo(letGo, before);
     if (!again) {
-      if (rowMayBeHeld) Show_Link_Failure(wrongAckMessage(kind));
       if (static_cast<int64_t>(letGo.size()) > unanswered) ledger.notAddingUp = true;
       return false;
     }

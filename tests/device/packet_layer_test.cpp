@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "device/device_fixture.h"
 #include "device/link_state.h"
 #include "documents/preference_state.h"
@@ -10,6 +14,7 @@
 #include "platform/ticks.h"
 #include "shell/window1.h"
 #include "sim/frames.h"
+#include "sim/simulated_receiver.h"
 
 namespace vesk {
 namespace {
@@ -326,23 +331,86 @@ TEST_F(PacketLayer, OnlySoundAcksAndNaksAreLetGoByAsAnswers) {
   EXPECT_TRUE(Receive_Packet(6));
 }
 
-// A damaged frame read on past, untold; then a frame that comes before the
-// line falls quiet is awaited, and on a quiet line the wait ends.
-TEST_F(PacketLayer, AfterADamagedFrameTheLineIsReadUntilItIsQuiet) {
+// A record's answer after a damaged frame: a frame that comes before the
+// line falls quiet is awaited; on a quiet line the wait ends long before its
+// deadline.
+TEST_F(PacketLayer, AfterADamagedFrameTheAnswerIsAwaitedUntilTheLineIsQuiet) {
+  SetReplyWaitBase(6000);  // a deadline that no test waits for
+  DataReceivedFlag = true;  // the send's own wait ends at once
+  Format_Packet(35, "w");
+  Send_Packet();
   std::string damaged = PlainFrame(6, Bytes({0x23, 0x00}));
   damaged[5] = static_cast<char>(damaged[5] + 1);
   InBuffer = damaged;
-  DataReceivedFlag = true;
   EXPECT_FALSE(Receive_Packet(-1, false));
   EXPECT_EQ(LastReceiveOutcome(), ReceiveOutcome::ChecksumWrong);
   EXPECT_TRUE(presenter.Messages.empty());
 
-  const std::string ack = EncodeFrame(6, Bytes({0x23, 0x00}));
-  line->Write(ack);
-  EXPECT_TRUE(Await_Frame_Or_Quiet());
+  line->Write(EncodeFrame(6, Bytes({0x23, 0x00})));
+  EXPECT_TRUE(Await_Answer(true));
   EXPECT_TRUE(Receive_Packet(6));
-  EXPECT_FALSE(Await_Frame_Or_Quiet());
+  const int32_t start = Ticks();
+  EXPECT_FALSE(Await_Answer(true));
+  EXPECT_LT(Ticks() - start, 10 * 60);
   EXPECT_TRUE(InBuffer.empty());
+}
+
+// Whatever streams in (a damaged frame, then a frame of another id every
+// 20 ms, quicker than the line ever falls quiet), an answer's wait ends at
+// its deadline: the reply wait, then the quiet time.
+TEST_F(PacketLayer, AnAnswersWaitEndsAtItsDeadlineWhateverStreamsIn) {
+  std::atomic<bool> streaming{true};
+  std::string damaged = EncodeFrame(6, Bytes({0x23, 0x00}));
+  damaged[5] = static_cast<char>(damaged[5] + 1);
+  line->Write(damaged);
+  std::thread stream([&] {
+    while (streaming) {
+      line->Write(EncodeFrame(51, std::string(8, '\0')));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const int32_t start = Ticks();
+  Format_Packet(35, "w");
+  Send_Packet();
+  bool damage = false;
+  int frames = 0;
+  while (Await_Answer(damage)) {
+    Receive_Packet(-1, false);
+    damage = damage || LastReceiveOutcome() == ReceiveOutcome::ChecksumWrong;
+    ++frames;
+  }
+  const int32_t waited = Ticks() - start;
+  streaming = false;
+  stream.join();
+  EXPECT_TRUE(damage);
+  EXPECT_GT(frames, 1);
+  EXPECT_GE(waited, Reply_Wait());
+  EXPECT_LT(waited, Reply_Wait() + 10 * 60);  // the stream alone would go on for ever
+}
+
+// Bytes that formed no frame are told apart from silence, whichever way the
+// line spoiled them; a sound frame alone is not such bytes, and noise ahead
+// of one still is (the sound frame is then read as the answer).
+TEST_F(PacketLayer, BytesThatFormedNoFrameAreReported) {
+  const std::string ack = EncodeFrame(6, Bytes({0x23, 0x00}));
+  auto afterSending = [&](const std::string& bytes) {
+    DataReceivedFlag = true;  // no wait: only the moment of the send counts
+    Format_Packet(35, "w");
+    Send_Packet();
+    Empty_InBuffer();
+    EXPECT_FALSE(Bytes_Formed_No_Frame());
+    Arrive(bytes);
+    return Bytes_Formed_No_Frame();
+  };
+  for (sim::Damage damage : sim::kEveryDamage) {
+    SCOPED_TRACE(sim::DamageName(damage));
+    EXPECT_TRUE(afterSending(sim::Damaged(ack, damage)));
+  }
+  EXPECT_FALSE(afterSending(ack));
+  EXPECT_TRUE(afterSending(Bytes({0x00, 0xAA}) + ack));  // the noise still counts
+  EXPECT_TRUE(afterSending(ack.substr(0, 3)));          // a frame cut short
+  Empty_InBuffer();
+  EXPECT_TRUE(presenter.Messages.empty());
 }
 
 // While a frame is partly in, the wait sleeps through the time its rest needs

@@ -569,7 +569,7 @@ TEST_F(TransferTest, UploadFaults) {
        {"The GPS has rejected waypoint WP0003."},
        0},
       {"an Ack naming another packet twice",
-       {{Step::RecordAck, FaultKind::AckOtherId, 0, 0}},
+       {{Step::RecordAck, FaultKind::AckOtherId, -1, 0}},
        0,
        {"An invalid Ack packet was received from GPS."},
        0},
@@ -977,12 +977,13 @@ struct RetryPath {
   std::vector<sim::Fault> faults;
   std::vector<std::string> messages;
   bool fails = false;
-  int accepted = 2;  // waypoints the receiver took (upload)
+  int accepted = 2;  // waypoints counted (upload)
   int records = 2;
   // The receiver's manner beyond the faults; a slow one needs a reply wait
   // that its answers fit in (0: the line's).
   std::function<void(sim::ReceiverConfig&)> receiver = {};
   int32_t replyWaitBase = 0;
+  int held = -1;  // waypoints the receiver holds (upload; -1: those counted)
 };
 
 const char* const kLineNames[] = {"Unpaced", "Paced", "PacedReadSlowly", "PacedSlowReceiver"};
@@ -995,15 +996,14 @@ const std::string kStray = sim::EncodeFrame(99, "stray");
 
 // A receiver that takes half a second over each answer, and a reply wait of
 // about a second that its answers fit in; its first Ack of a waypoint comes
-// 150 ms after that wait, once the waypoint has been given up on.
+// 150 ms after that wait, within the quiet time after it that the receiver's
+// pace gives (half a second and more): the waypoint's answer.
 constexpr int32_t kSlowReplyWaitBase = 60;
 constexpr int kSlowReplyMs = 500;
 void slowReceiver(sim::ReceiverConfig& cfg) { cfg.reply_delay_ms = kSlowReplyMs; }
 constexpr int kFirstAckMs = (kSlowReplyWaitBase + test::kTestPreferenceWaitTime) * 1000 / 60 + 150;
 constexpr int kFirstAckDelayMs = kFirstAckMs - kSlowReplyMs;
 const sim::Fault kFirstAckAfterTheReplyWait{Step::RecordAck, FaultKind::Delay, 0, 1, -1, kFirstAckDelayMs};
-// The first waypoint reaches the receiver twice, so the third is its fourth packet.
-constexpr int kThirdAfterARetriedFirst = 3;
 
 void listBehindProductData(sim::ReceiverConfig& cfg) { cfg.list_behind_product_data = true; }
 
@@ -1143,19 +1143,29 @@ const std::vector<RetryPath> kRetryPaths = {
      Exchange::Upload,
      {{Step::RecordAck, FaultKind::BadChecksum, 1, 1}},
      {kChecksumMessage}},
+    // The receiver stores the second waypoint each time: its second sending
+    // is the receiver's third record.
     {"DamagedRecordAckTwice",
      Exchange::Upload,
-     {{Step::RecordAck, FaultKind::BadChecksum, 1, 0}},
+     {{Step::RecordAck, FaultKind::BadChecksum, 1, 1}, {Step::RecordAck, FaultKind::BadChecksum, 2, 1}},
      {kChecksumMessage, kChecksumMessage, kInvalidData},
      true,
-     1},
+     1,
+     2,
+     {},
+     0,
+     2},
     {"LostRecordAck", Exchange::Upload, {{Step::RecordAck, FaultKind::Silence, 1, 1}}, {}},
     {"LostRecordAckTwice",
      Exchange::Upload,
-     {{Step::RecordAck, FaultKind::Silence, 1, 0}},
+     {{Step::RecordAck, FaultKind::Silence, 1, 1}, {Step::RecordAck, FaultKind::Silence, 2, 1}},
      {"The GPS is not communicating with your computer."},
      true,
-     1},
+     1,
+     2,
+     {},
+     0,
+     2},
     {"NakAfterAStrayFrame",
      Exchange::Upload,
      {{Step::RecordsAck, FaultKind::Garbage, -1, 1, -1, -1, kStray},
@@ -1171,12 +1181,12 @@ const std::vector<RetryPath> kRetryPaths = {
      {"The GPS has rejected waypoint WP0002."},
      true,
      1},
-    // A slow receiver whose first Ack comes after the reply wait: that Ack
-    // is let go by, so no later Ack is taken for the next waypoint's, and a
-    // waypoint it refuses or ignores is not counted.
+    // A slow receiver whose first Ack comes after the reply wait, within the
+    // quiet time: that Ack is the first waypoint's, which does not go again,
+    // and a waypoint it refuses or ignores is not counted.
     {"SlowReceiverRefusesTheThird",
      Exchange::Upload,
-     {kFirstAckAfterTheReplyWait, {Step::RecordAck, FaultKind::Nak, kThirdAfterARetriedFirst, 0}},
+     {kFirstAckAfterTheReplyWait, {Step::RecordAck, FaultKind::Nak, 2, 0}},
      {"The GPS has rejected waypoint WP0003."},
      true,
      2,
@@ -1185,13 +1195,15 @@ const std::vector<RetryPath> kRetryPaths = {
      kSlowReplyWaitBase},
     {"SlowReceiverIgnoresTheThird",
      Exchange::Upload,
-     {kFirstAckAfterTheReplyWait, {Step::RecordAck, FaultKind::Silence, kThirdAfterARetriedFirst, 0}},
+     {kFirstAckAfterTheReplyWait, {Step::RecordAck, FaultKind::Silence, 2, 1},
+      {Step::RecordAck, FaultKind::Silence, 3, 1}},
      {"The GPS is not communicating with your computer."},
      true,
      2,
      3,
      slowReceiver,
-     kSlowReplyWaitBase},
+     kSlowReplyWaitBase,
+     3},
 };
 
 // A receiver that answers the identification and the count at once, and
@@ -1201,6 +1213,8 @@ const std::vector<RetryPath> kRetryPaths = {
 // says so and counts only waypoints the receiver holds; it never reports the
 // upload complete.
 TEST_F(TransferTest, AnUploadCountsNoWaypointTheReceiverMayNotHold) {
+  // The first waypoint reaches the receiver twice, so the third is its fourth packet.
+  constexpr int kThirdAfterARetriedFirst = 3;
   const std::vector<std::string> records = sim::MakeWaypoints(4, "D108");
   StartReceiver({"D108"}, {}, {},
                 {{Step::RecordAck, FaultKind::Delay, 0, 1, -1, kFirstAckMs},
@@ -1261,7 +1275,8 @@ TEST_P(RetryPathTest, RecoversOnTheSecondAttemptOrTellsTheFailure) {
       LoadDocument({"D108"}, records);
       EXPECT_EQ(Send_Waypoints(), c.accepted);
       const sim::Upload up = gps->LastUpload();
-      EXPECT_EQ(heldWaypoints(up), std::vector<std::string>(records.begin(), records.begin() + c.accepted));
+      const int held = c.held < 0 ? c.accepted : c.held;
+      EXPECT_EQ(heldWaypoints(up), std::vector<std::string>(records.begin(), records.begin() + held));
       EXPECT_EQ(up.complete, !c.fails);
       break;
     }
@@ -1393,6 +1408,15 @@ const std::vector<AnswerPath> kAnswerPaths = {
      0,
      false,
      true},
+    {"CutAckOfARouteWaypoint",
+     Sending::Routes,
+     {{Step::RecordAck, FaultKind::Damage, 1, 1, static_cast<int>(sim::Damage::Cut), -1, {},
+       kRouteWaypointPacket}},
+     {kRouteInvalidAck},
+     0,
+     false,
+     true,
+     1},
     {"RouteThatLosesTheLineAfterItsHeader",
      Sending::Routes,
      {{Step::RecordAck, FaultKind::CloseLine, 1, 1, -1, -1, {}, kRouteWaypointPacket}},
@@ -1543,6 +1567,197 @@ INSTANTIATE_TEST_SUITE_P(Lines, UploadAnswerTest,
                                             ::testing::Values(Line::Unpaced, Line::Paced,
                                                               Line::PacedSlowReceiver)),
                          answerPathName);
+
+// A route row reaches the receiver once, whatever happens to its answer on
+// the way back: the receiver stores every row it receives whole. Two routes
+// of two waypoints under A201 (rows: header, waypoint, link, waypoint, and
+// the second route's four); the answer of the second route's header, first
+// waypoint or first link is spoiled. Only a Nak brings the row again; after
+// any other answer the upload ends, the first route alone counted.
+enum class RowAnswer {
+  CutShort,
+  ByteLost,
+  ByteAdded,
+  WrongChecksum,
+  Dropped,
+  NamingAnotherPacket,
+  LateWithinTheQuietTime,  // 50 ms after the reply wait
+  LateAfterTheQuietTime,
+  Refused,  // a Nak, then the Ack
+};
+
+const char* const kRowAnswerNames[] = {"CutShort",      "ByteLost",
+                                       "ByteAdded",     "WrongChecksum",
+                                       "Dropped",       "NamingAnotherPacket",
+                                       "LateWithinTheQuietTime", "LateAfterTheQuietTime",
+                                       "Refused"};
+const char* const kSpoiledRowNames[] = {"Header", "Waypoint", "Link"};
+void PrintTo(RowAnswer answer, std::ostream* os) { *os << kRowAnswerNames[static_cast<int>(answer)]; }
+
+class RouteRowAnswerTest
+    : public TransferTest,
+      public ::testing::WithParamInterface<std::tuple<RowAnswer, int /*row of the second route*/, Line>> {
+ protected:
+  // The fault on the answer to row `row`, with the line's reply wait.
+  static sim::Fault FaultOn(RowAnswer answer, int row, Line line) {
+    const int replyWaitMs = (ReplyWaitBase() + PreferenceWaitTime) * 1000 / 60;
+    // A slow receiver's answers are late by its own pace already.
+    const int pace = line == Line::PacedSlowReceiver ? kSlowReplyMs : 0;
+    auto damage = [&](sim::Damage d) { return sim::Fault{Step::RecordAck, FaultKind::Damage, row, 1, static_cast<int>(d)}; };
+    switch (answer) {
+      case RowAnswer::CutShort:
+        return damage(sim::Damage::Cut);
+      case RowAnswer::ByteLost:
+        return damage(sim::Damage::ByteLost);
+      case RowAnswer::ByteAdded:
+        return damage(sim::Damage::ByteAdded);
+      case RowAnswer::WrongChecksum:
+        return {Step::RecordAck, FaultKind::BadChecksum, row, 1};
+      case RowAnswer::Dropped:
+        return {Step::RecordAck, FaultKind::Silence, row, 1};
+      case RowAnswer::NamingAnotherPacket:
+        return {Step::RecordAck, FaultKind::AckOtherId, row, 1};
+      case RowAnswer::LateWithinTheQuietTime:
+        return {Step::RecordAck, FaultKind::Delay, row, 1, -1, replyWaitMs + 50 - pace};
+      case RowAnswer::LateAfterTheQuietTime:
+        // The quiet time is never longer than the reply wait.
+        return {Step::RecordAck, FaultKind::Delay, row, 1, -1, 2 * replyWaitMs + 300 - pace};
+      case RowAnswer::Refused:
+        return {Step::RecordAck, FaultKind::Nak, row, 1};
+    }
+    return {};
+  }
+
+  // The record packets that reached the receiver, in order.
+  std::vector<std::string> RowsSent() const {
+    const sim::LinkPids pids = sim::PidsOf(Link::L001);
+    std::vector<std::string> rows;
+    for (const sim::Frame& f : gps->ReceivedFrames())
+      if (f.id == pids.rte_hdr || f.id == pids.rte_wpt || f.id == pids.rte_link) rows.push_back(f.data);
+    return rows;
+  }
+};
+
+TEST_P(RouteRowAnswerTest, ARowReachesTheReceiverOnce) {
+  const auto& [answer, row, line] = GetParam();
+  const std::vector<RouteItem> routes = sim::MakeRoutes(2, 2, "D108", "D202", "A201");
+  const std::size_t spoiled = 4 + static_cast<std::size_t>(row);
+  std::vector<std::string> waypoints;
+  for (const RouteItem& item : routes)
+    if (item.kind == RouteItem::Kind::Waypoint) waypoints.push_back(item.record);
+
+  sim::ReceiverConfig cfg;
+  cfg.protocols = sim::StandardProtocols("D108", "D202", "A201");
+  cfg.pace_9600 = line != Line::Unpaced;
+  cfg.pace_chunk = 1;
+  if (line == Line::PacedSlowReceiver) slowReceiver(cfg);
+  SetReplyWaitBase(line == Line::Unpaced ? test::kTestReplyWaitBase
+                                         : line == Line::Paced ? kPacedReplyWaitBase : kSlowReplyWaitBase);
+  cfg.faults = {FaultOn(answer, static_cast<int>(spoiled), line)};
+  StartConfigured(cfg);
+  LoadDocument({"D108", "D202", "A201"}, waypoints, routes);
+  const int32_t result = Send_Routes();
+
+  std::vector<std::string> rows;
+  for (const RouteItem& item : routes) rows.push_back(item.record);
+  const std::vector<std::string> upToTheSpoiled(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(spoiled) + 1);
+  const std::vector<RouteItem> held = gps->LastUpload().RouteItems(Link::L001);
+  const std::vector<RouteItem> heldUpToTheSpoiled(routes.begin(), routes.begin() + static_cast<std::ptrdiff_t>(spoiled) + 1);
+  const std::vector<std::string> notCommunicating{"The GPS is not communicating with your computer."};
+  auto expectWhole = [&] {
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(presenter.Texts().empty()) << ::testing::PrintToString(presenter.Texts());
+    EXPECT_EQ(held, routes);
+    EXPECT_TRUE(gps->LastUpload().complete);
+  };
+  // The upload ended at the spoiled row, sent once and held by the receiver.
+  auto expectEnded = [&](const std::vector<std::string>& messages) {
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(presenter.Texts(), messages);
+    EXPECT_EQ(RowsSent(), upToTheSpoiled);
+    EXPECT_EQ(held, heldUpToTheSpoiled);
+    EXPECT_FALSE(gps->LastUpload().complete);
+  };
+  switch (answer) {
+    case RowAnswer::CutShort:
+    case RowAnswer::ByteLost:
+    case RowAnswer::ByteAdded:
+    case RowAnswer::NamingAnotherPacket:
+      expectEnded({kRouteInvalidAck});
+      break;
+    case RowAnswer::WrongChecksum:
+      expectEnded({kChecksumMessage, kRouteInvalidAck});
+      break;
+    case RowAnswer::Dropped:
+      expectEnded(notCommunicating);
+      break;
+    case RowAnswer::LateWithinTheQuietTime:
+    case RowAnswer::LateAfterTheQuietTime: {
+      // Taken when it comes within the row's wait, else the upload ends;
+      // which one, a busy machine may shift by the margin of the timing. A
+      // slow receiver's quiet time leaves the Ack within half a second to
+      // spare.
+      const bool within = answer == RowAnswer::LateWithinTheQuietTime;
+      if (within && line == Line::PacedSlowReceiver) {
+        expectWhole();
+      } else if (result == 2) {
+        expectWhole();
+      } else {
+        expectEnded(notCommunicating);
+      }
+      break;
+    }
+    case RowAnswer::Refused: {
+      expectWhole();
+      std::vector<std::string> sentTwice = rows;
+      sentTwice.insert(sentTwice.begin() + static_cast<std::ptrdiff_t>(spoiled), rows[spoiled]);
+      EXPECT_EQ(RowsSent(), sentTwice);
+      break;
+    }
+  }
+  EXPECT_FALSE(Window1().Serial1.IsOpen());
+}
+
+std::string routeRowName(const ::testing::TestParamInfo<RouteRowAnswerTest::ParamType>& info) {
+  const auto& [answer, row, line] = info.param;
+  return std::string(kRowAnswerNames[static_cast<int>(answer)]) + kSpoiledRowNames[row] +
+         kLineNames[static_cast<int>(line)];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RouteRowAnswerTest,
+    ::testing::Combine(::testing::Values(RowAnswer::CutShort, RowAnswer::ByteLost, RowAnswer::ByteAdded,
+                                         RowAnswer::WrongChecksum, RowAnswer::Dropped,
+                                         RowAnswer::NamingAnotherPacket, RowAnswer::LateWithinTheQuietTime,
+                                         RowAnswer::LateAfterTheQuietTime, RowAnswer::Refused),
+                       ::testing::Values(0, 1, 2),
+                       ::testing::Values(Line::Unpaced, Line::Paced, Line::PacedSlowReceiver)),
+    routeRowName);
+
+// A damaged frame, then position packets for half a minute in front of a
+// waypoint's Ack, on a paced line: each attempt ends at its deadline, and the
+// upload within the reply waits and quiet times of its two attempts and the
+// drain between them, counting only what the receiver holds.
+TEST_F(TransferTest, AStreamAfterADamagedFrameEndsAWaypointsWaitAtItsDeadline) {
+  std::string stream = sim::EncodeFrame(6, std::string("\x23\x00", 2), 0x5A);
+  const std::string position = sim::EncodeFrame(51, std::string(64, '\0'));
+  while (stream.size() < 30 * 960) stream += position;
+  const std::vector<std::string> records = sim::MakeWaypoints(3, "D108");
+  sim::ReceiverConfig cfg;
+  cfg.protocols = sim::StandardProtocols("D108");
+  cfg.pace_9600 = true;
+  cfg.faults = {{Step::RecordAck, FaultKind::Garbage, 1, 1, -1, -1, stream}};
+  StartConfigured(cfg);
+  SetReplyWaitBase(kPacedReplyWaitBase);
+  LoadDocument({"D108"}, records);
+  const int32_t start = Ticks();
+  EXPECT_EQ(Send_Waypoints(), 1);
+  EXPECT_LT(Ticks() - start, 4 * Reply_Wait() + 5 * 60);  // the stream alone lasts 30 s
+  EXPECT_EQ(presenter.Texts(), (std::vector<std::string>{kChecksumMessage, kInvalidData}));
+  const std::vector<std::string> held = heldWaypoints(gps->LastUpload());
+  ASSERT_FALSE(held.empty());
+  EXPECT_EQ(held[0], records[0]);
+}
 
 }  // namespace
 }  // namespace vesk

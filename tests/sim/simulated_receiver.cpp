@@ -554,8 +554,10 @@ void SimulatedReceiver::HandleFrame(const Frame& f) {
       std::lock_guard<std::mutex> lock(mu_);
       index = static_cast<int>(uploads_.back().packets.size());
     }
+    // A record received whole is stored, whatever becomes of its answer on
+    // the way back; only a refusal leaves it out.
     const auto kind = Emit(Step::RecordAck, index, kAck, AckData(f.id), true);
-    if (kind && Spoils(*kind)) return;
+    if (kind == FaultKind::Nak) return;
     std::lock_guard<std::mutex> lock(mu_);
     uploads_.back().packets.push_back({f.id, f.data, true});
     return;

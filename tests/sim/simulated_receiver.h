@@ -42,11 +42,10 @@
 //   Records (Pid_Records) -> Ack; starts an upload log; each record packet
 //     (waypoint, route header, route waypoint, route link) is acknowledged and
 //     logged; Transfer Complete (12) is acknowledged and closes the upload.
-//     A record whose reply a fault spoils (Silence, BadChecksum, OtherId,
-//     AckOtherId, Nak, ReplaceData, Damage, CloseLine, Burst, Stream) is not
-//     logged: the host is expected to send it again, and it keeps its index
-//     for the faults. A record sent again after a reply that was not spoiled
-//     (Ahead, Behind, Delay, Hold, ...) is logged again: the log shows every
+//     A record is logged as soon as it has come whole, whatever a fault then
+//     does to its answer (drops, damages, cuts, delays it), as a receiver
+//     stores it before it answers; only a Nak (the receiver refuses it) leaves
+//     it out, and it then keeps its index for the faults. The log shows every
 //     row twice that the host sent twice.
 //   A frame with a wrong checksum -> Nak naming its id.
 //   Any other Ack or packet -> ignored.
@@ -148,7 +147,7 @@ enum class Step {
   Record,             // record packet of a download (index: 0-based record / route row)
   XferComplete,       // Transfer Complete packet of a download
   RecordsAck,         // (ack) reply to the host's Records packet in an upload
-  RecordAck,          // (ack) reply to a record of an upload (index: 0-based, records accepted before)
+  RecordAck,          // (ack) reply to a record of an upload (index: 0-based, records stored before)
   XferCompleteAck,    // (ack) reply to the host's Transfer Complete packet
   OtherCommandAck,    // (ack) Ack of a command that the receiver does not serve
   BadFrameNak,        // Nak of a host frame with a wrong checksum
