@@ -1,21 +1,23 @@
 #include "documents/preference_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "documents/preference_codec.h"
 #include "documents/preference_defaults.h"
 #include "documents/preference_state.h"
 #include "documents/recent_files.h"
+#include "platform/new_file.h"
 #include "platform/regular_file.h"
 #include "records/show_message.h"
 
@@ -66,18 +68,29 @@ PreferenceReading readPreferenceFile(const fs::path& file, bool textForm, Prefer
   return ReadPreferenceText(*bytes, values);
 }
 
-// The bytes of file copied to copy in pieces, through a temporary name, so
-// that no more than a piece is held; a file over the bound, which no reader
-// of ours takes, is not copied. False when no whole copy was made.
+// A new file to take the place of path, made beside it with the permissions
+// of what stands at from (the file it replaces, or the one it copies).
+bool createFor(NewFile& out, const fs::path& path, const fs::path& from) {
+  struct stat status {};
+  return out.Create(path.parent_path().string()) &&
+         (::stat(from.c_str(), &status) != 0 || out.SetPermissions(status.st_mode & 07777));
+}
+
+// The bytes of file copied to copy in pieces, written whole before they take
+// copy's place, so that no more than a piece is held; a file over the bound,
+// which no reader of ours takes, is not copied. False when no whole copy was
+// made. A file emptied meanwhile holds nothing to keep: the copy stays.
 bool copyWithinBound(const fs::path& file, const fs::path& copy) {
   QFile in;
   if (!openRegular(file, in) || in.size() > kLargestPreferenceFile) return false;
-  QSaveFile out(QFile::decodeName(QByteArray::fromStdString(copy.string())));
-  return out.open(QIODevice::WriteOnly) &&
-         ReadPiecesWithinBound(in, [&out](QByteArrayView piece) {
-           return out.write(piece.data(), piece.size()) == piece.size();
-         }) &&
-         out.commit();
+  NewFile out;
+  bool any = false;
+  if (!createFor(out, copy, file) || !ReadPiecesWithinBound(in, [&](QByteArrayView piece) {
+        any = true;
+        return out.Write(std::string_view(piece.data(), piece.size()));
+      }))
+    return false;
+  return out.Finish() && (!any || out.Replace(copy.string()));
 }
 
 // A preference file that cannot be read whole is kept, the latest one alone,
@@ -85,8 +98,11 @@ bool copyWithinBound(const fs::path& file, const fs::path& copy) {
 // lost. False when no copy could be made: the file must then stay.
 bool keepUnreadable(const fs::path& file) {
   std::error_code ec;
-  // Nothing there, or a link to nothing: nothing to keep.
-  if (fs::status(file, ec).type() == fs::file_type::not_found) return true;
+  const fs::file_status status = fs::status(file, ec);
+  // Nothing there, or a link to nothing: nothing to keep. An empty file holds
+  // nothing either, and never takes the place of a copy that does.
+  if (status.type() == fs::file_type::not_found) return true;
+  if (status.type() == fs::file_type::regular && fs::file_size(file, ec) == 0 && !ec) return true;
   PreferenceValues scratch = PreferenceValues::Current();
   if (readPreferenceFile(file, false, scratch) != PreferenceReading::Failed) return true;
   const fs::path copy = file.parent_path() / kUnreadablePreferenceFileName;
@@ -108,9 +124,24 @@ bool keepUnreadable(const fs::path& file) {
   return copyWithinBound(file, copy);
 }
 
-// The new file is written whole beside the old one and then renamed over
-// it, so a failed write leaves the old file as it was; an old file that cannot
-// be read whole is kept first.
+// The file that file names: links followed to their end, a link to nothing
+// included, so that a preference file linked from elsewhere stays a link. A
+// chain of links without an end is the name itself.
+fs::path linkTarget(const fs::path& file) {
+  fs::path at = file;
+  for (int links = 0; links < 40; ++links) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(at, ec);
+    if (ec) return at;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return file;
+}
+
+// The new file is written whole beside the old one, every byte of it on
+// disk, and only then put in its place in one step, so a failed write
+// leaves the old file as it was; an old file that cannot be read whole is
+// kept first. A file made read-only is not replaced.
 bool writeFile() {
   const std::optional<std::string> folder = Preferences_Folder_Path();
   const fs::path file = folder ? toPath(*folder + kPreferenceFileName) : fs::path();
@@ -119,9 +150,12 @@ bool writeFile() {
     return false;
   }
   const QByteArray bytes = PreferenceListBytes(PreferenceValues::Current());
-  QSaveFile out(QFile::decodeName(QByteArray::fromStdString(file.string())));
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !keepUnreadable(file) ||
-      !out.commit()) {
+  const fs::path target = linkTarget(file);
+  const bool readOnly = ::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0;
+  NewFile out;
+  if (readOnly || !createFor(out, target, target) ||
+      !out.WriteAll(std::string_view(bytes.constData(), bytes.size())) || !keepUnreadable(file) ||
+      !out.Replace(target.string())) {
     Show_Message(std::string("An error occurred while writing ") + kPreferenceFileName + ".");
     return false;
   }

@@ -16,9 +16,9 @@ constexpr const char* kUnreadablePreferenceFileName = "com.quarlit.Vesk.plist.da
 // the file anew when there was none or a stored value was refused. Reports its
 // own failures and always returns.
 void Get_Preferences();
-// Writes the whole file from the globals, replacing the old one only once the
-// new one is complete, and an old one that cannot be read whole only once it
-// is kept. Reports its own failures.
+// Writes the whole file from the globals, replacing the old one only once every
+// byte of the new one is on disk, and an old one that cannot be read whole only
+// once it is kept. Reports its own failures.
 void Save_Preferences();
 
 // The Preferences folder as an absolute path ending with "/", created when

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <string_view>
 
 namespace vesk {
 
@@ -14,6 +15,19 @@ namespace {
 
 std::string withSlash(const std::string& folder) {
   return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
+
+// The folder part of path, ending with "/".
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// A hidden name in folder for a file of this program, another at each call.
+std::string hiddenName(const std::string& folder, std::random_device& random) {
+  char name[40];
+  std::snprintf(name, sizeof name, ".vesk-%d-%08x.tmp", static_cast<int>(::getpid()), random());
+  return withSlash(folder) + name;
 }
 
 }  // namespace
@@ -45,9 +59,7 @@ bool NewFile::Create(const std::string& folder) {
   }
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[40];
-    std::snprintf(name, sizeof name, ".vesk-%d-%08x.tmp", static_cast<int>(::getpid()), random());
-    std::string path = withSlash(folder) + name;
+    std::string path = hiddenName(folder, random);
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       tempPath_ = path;
@@ -58,19 +70,35 @@ bool NewFile::Create(const std::string& folder) {
   return false;
 }
 
-bool NewFile::WriteAll(const std::string& bytes) {
-  if (fd_ < 0) return false;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd_, data, left);
+bool NewFile::SetPermissions(mode_t mode) {
+  if (fd_ < 0 || written_ || ::fchmod(fd_, mode) != 0) {
+    discard();
+    return false;
+  }
+  return true;
+}
+
+bool NewFile::Write(std::string_view bytes) {
+  if (fd_ < 0 || written_) return false;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       discard();
       return false;
     }
-    data += n;
-    left -= static_cast<std::size_t>(n);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool NewFile::Finish() {
+  if (fd_ < 0 || written_) return false;
+  // Some file systems take the bytes and find out only here that there is no
+  // room for them; EINVAL: one that has nothing to put on disk.
+  if (::fsync(fd_) != 0 && errno != EINVAL) {
+    discard();
+    return false;
   }
   if (unnamed_) {
     written_ = true;  // the descriptor stays open: it is the only way to name the file
@@ -86,6 +114,18 @@ bool NewFile::WriteAll(const std::string& bytes) {
   return true;
 }
 
+bool NewFile::WriteAll(std::string_view bytes) { return Write(bytes) && Finish(); }
+
+// The bytes are on disk before the file gets its name: a failing close can no
+// longer lose them.
+void NewFile::named() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  tempPath_.clear();
+  unnamed_ = false;
+  written_ = false;
+}
+
 NewFile::Naming NewFile::Name(const std::string& path) {
   if (!written_) return Naming::Failed;
   if (unnamed_) {
@@ -93,16 +133,7 @@ NewFile::Naming NewFile::Name(const std::string& path) {
     std::string self = "/proc/self/fd/" + std::to_string(fd_);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
       return errno == EEXIST ? Naming::Taken : Naming::Failed;
-    int closed = ::close(fd_);
-    fd_ = -1;
-    unnamed_ = false;
-    written_ = false;
-    // The bytes were written before the file got its name; a failing close
-    // can no longer lose them.
-    (void)closed;
-    return Naming::Named;
-  }
-  if (::link(tempPath_.c_str(), path.c_str()) == 0) {
+  } else if (::link(tempPath_.c_str(), path.c_str()) == 0) {
     ::unlink(tempPath_.c_str());
   } else if (errno == EEXIST) {
     return Naming::Taken;
@@ -113,16 +144,35 @@ NewFile::Naming NewFile::Name(const std::string& path) {
   } else {
     return Naming::Failed;
   }
-  tempPath_.clear();
-  written_ = false;
+  named();
   return Naming::Named;
 }
 
+bool NewFile::Replace(const std::string& path) {
+  if (!written_) return false;
+  if (unnamed_ && tempPath_.empty()) {
+    // Only a named file can be renamed: the unnamed one gets a hidden name
+    // beside path first.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    std::random_device random;
+    for (int attempt = 0; tempPath_.empty() && attempt < 100; ++attempt) {
+      std::string hidden = hiddenName(folderOf(path), random);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        tempPath_ = hidden;
+      else if (errno != EEXIST)
+        return false;
+    }
+    if (tempPath_.empty()) return false;
+  }
+  if (::rename(tempPath_.c_str(), path.c_str()) != 0) return false;
+  tempPath_.clear();
+  named();
+  return true;
+}
+
 NewFileResult WriteNewFile(const std::string& path, const std::string& bytes) {
-  const std::size_t slash = path.rfind('/');
   NewFile file;
-  if (!file.Create(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1)))
-    return NewFileResult::CannotCreate;
+  if (!file.Create(folderOf(path))) return NewFileResult::CannotCreate;
   if (!file.WriteAll(bytes)) return NewFileResult::WriteFailed;
   return file.Name(path) == NewFile::Naming::Named ? NewFileResult::Written : NewFileResult::CannotCreate;
 }

@@ -1,7 +1,9 @@
 #include "documents/preference_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include "documents/fifo_guard.h"
@@ -37,6 +41,7 @@ namespace fs = std::filesystem;
 using test::Preferences;
 
 const char* kReadError = "An error occurred while reading com.quarlit.Vesk.plist.";
+const char* kWriteError = "An error occurred while writing com.quarlit.Vesk.plist.";
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -121,6 +126,18 @@ TEST_F(PreferenceFileTest, WhatIsSavedIsReadBackAndNotWrittenAgain) {
   EXPECT_TRUE(presenter.Texts().empty());
   EXPECT_EQ(ReadBytes(File()), bytes);
   EXPECT_EQ(fs::last_write_time(File()), time);
+}
+
+// A file the user closed to others stays closed when it is written anew.
+TEST_F(PreferenceFileTest, ASaveKeepsTheFilesPermissions) {
+  Defaults();
+  Save_Preferences();
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+  PreferencePort = 4;
+  Save_Preferences();
+  EXPECT_EQ(fs::status(File()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  Get_Preferences();
+  EXPECT_EQ(PreferencePort, 4);
 }
 
 // A character XML 1.0 has no form for, or bytes that are not UTF-8 (a file
@@ -895,6 +912,136 @@ TEST_F(PreferenceFileTest, AFailedWriteLeavesTheEarlierFileAsItWas) {
             std::vector<std::string>{"An error occurred while writing com.quarlit.Vesk.plist."});
   EXPECT_EQ(ReadBytes(File()), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Folder()), fs::directory_iterator()), 1);
+}
+
+// A file system of 64 kB of its own (a tmpfs) mounted at a folder, which
+// Fill takes to its last byte and Free gives back. Mounting takes the right
+// to administer the system; where it is not had, Mounted says so.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(std::string at) : at_(std::move(at)) {
+    fs::create_directories(at_);
+    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=64k,mode=700") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  static constexpr const char* kFiller = "filler";
+  void Fill() {
+    const int fd = ::open((at_ + "/" + kFiller).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  }
+  void Free() { fs::remove(at_ + "/" + kFiller); }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+// The names and bytes of a folder's files, the filler aside.
+std::map<std::string, std::string> Contents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == SmallFileSystem::kFiller) continue;
+    contents[name] =
+        entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string() : ReadBytes(entry.path());
+  }
+  return contents;
+}
+
+// The Preferences folder on a full disk: a start and a quit leave every file
+// there as it was, byte for byte, add none, and bring the writing message
+// wherever the file was to be written. Once there is room, the next start
+// reads the user's settings and its quit writes them.
+TEST_F(PreferenceFileTest, AFullDiskLeavesEveryFileAsItWas) {
+  SmallFileSystem disk(folder.Folder());
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  const Preferences defaults = Defaults();
+  Chosen().Apply();
+  Save_Preferences();
+  const std::string sound = ReadBytes(File());
+  const std::string damaged = sound.substr(0, sound.rfind('>'));
+  const std::string older = "an older damaged file";
+  // A preference file linked from another file system (outside the small
+  // one), whose damaged bytes must be copied onto the full disk to be kept.
+  const std::string elsewhere = folder.Root() + "/dotfiles/vesk.plist";
+  const std::string copy = folder.File(kUnreadablePreferenceFileName);
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;
+    std::optional<std::string> kept;
+    bool linked;
+    std::vector<std::string> started;  // the messages of a start
+    Preferences read;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, std::nullopt, false, {kWriteError}, defaults},
+      {"a sound file", sound, std::nullopt, false, {}, Chosen()},
+      {"a damaged file beside an older one", damaged, older, false, {kReadError}, Chosen()},
+      {"a damaged file linked from another file system", damaged, older, true, {kReadError}, Chosen()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.Folder())) fs::remove(entry.path());
+    if (c.file && c.linked) {
+      WriteBytes(elsewhere, *c.file);
+      fs::create_symlink(elsewhere, File());
+    } else if (c.file) {
+      WriteBytes(File(), *c.file);
+    }
+    if (c.kept) WriteBytes(copy, *c.kept);
+    const auto before = Contents(folder.Folder());
+
+    disk.Fill();
+    presenter.Messages.clear();
+    Get_Preferences();
+    Save_Preferences();
+    std::vector<std::string> messages = c.started;
+    messages.push_back(kWriteError);
+    EXPECT_EQ(presenter.Texts(), messages);
+    EXPECT_EQ(Contents(folder.Folder()), before);
+    if (c.linked) {
+      EXPECT_EQ(ReadBytes(elsewhere), *c.file);
+    }
+
+    disk.Free();
+    presenter.Messages.clear();
+    Defaults();
+    Get_Preferences();
+    EXPECT_EQ(Preferences::Current(), c.read);
+    Save_Preferences();
+    // The damaged file is read again, and kept beside the sound one.
+    const bool damagedFile = c.file == damaged;
+    EXPECT_EQ(presenter.Texts(), damagedFile ? std::vector<std::string>{kReadError} : std::vector<std::string>{});
+    if (damagedFile) {
+      EXPECT_EQ(ReadBytes(copy), damaged);
+    }
+    Defaults();
+    Get_Preferences();
+    EXPECT_EQ(Preferences::Current(), c.read);
+  }
+}
+
+// An empty preference file holds nothing to keep: it never takes the place of
+// a kept copy that holds something.
+TEST_F(PreferenceFileTest, AnEmptyFileIsNeverKeptInThePlaceOfACopy) {
+  const std::string copy = folder.File(kUnreadablePreferenceFileName);
+  WriteBytes(copy, "a damaged file");
+  WriteBytes(File(), "");
+  Get_Preferences();
+  Save_Preferences();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kReadError});
+  EXPECT_EQ(ReadBytes(copy), "a damaged file");
+  EXPECT_NE(ReadBytes(File()).find("<key>Window</key>"), std::string::npos);
 }
 
 TEST_F(PreferenceFileTest, OlderFilesInAFolderThatCannotBeChangedAreReadWhereTheyAre) {

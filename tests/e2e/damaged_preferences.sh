@@ -36,21 +36,10 @@ source "$X_SESSION"
 start_window_manager
 QT_QPA_PLATFORM=xcb "$@" >"$HOME/vesk.log" 2>&1 &
 vesk_pid=$!
-# A shown window of the program of the type given (DIALOG, NORMAL). A window
-# that goes while it is looked at is passed over.
-shown() {
-  for w in $(xdotool search --onlyvisible --class vesk 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$1" && echo "$w" && return 0
-  done
-  return 1
-}
 fail() { echo "$1" >&2; kill "$vesk_pid"; exit 1; }
 # The reading message, shown while the preferences are read, before the
 # main window.
-message=
-wait_until eval 'message=$(shown DIALOG)' || fail "no reading message"
-timeout $x_wait xdotool windowactivate --sync "$message" key Return
-wait_until eval '! shown DIALOG >/dev/null' || fail "the message did not close"
+close_message reading || fail "at the start"
 vesk_window=
 wait_until eval 'vesk_window=$(shown NORMAL)' || fail "the program showed no window"
 timeout $x_wait xdotool windowactivate --sync "$vesk_window"

@@ -36,14 +36,6 @@ cat >"$home/run.sh" <<'RUN'
 set -euo pipefail
 source "$X_SESSION"
 start_window_manager
-# A shown window of the program of the type given (DIALOG, NORMAL). A window
-# that goes while it is looked at is passed over.
-shown() {
-  for w in $(xdotool search --onlyvisible --class vesk 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$1" && echo "$w" && return 0
-  done
-  return 1
-}
 # The program under time(1), which writes its peak resident size in kB.
 start() {
   QT_QPA_PLATFORM=xcb "$TIME_PROGRAM" -f %M -o "$HOME/$1.rss" "$vesk" >"$HOME/$1.log" 2>&1 &
@@ -55,12 +47,6 @@ main_window() {
   wait_until eval 'vesk_window=$(shown NORMAL)' || fail "the program showed no window"
   timeout $x_wait xdotool windowactivate --sync "$vesk_window"
 }
-close_message() {
-  local message=
-  wait_until eval 'message=$(shown DIALOG)' || fail "no $1 message"
-  timeout $x_wait xdotool windowactivate --sync "$message" key Return
-  wait_until eval '! shown DIALOG >/dev/null' || fail "the $1 message did not close"
-}
 
 # An ordinary start and quit: the first writes a sound file, the second reads it.
 for run in first ordinary; do
@@ -71,13 +57,13 @@ done
 
 ln -sf "$LARGE" "$PREFS"
 start damaged
-close_message reading
+close_message reading || fail "at the start"
 main_window
 timeout $x_wait xdotool windowfocus --sync "$vesk_window" key --clearmodifiers ctrl+q
 # The writing message, or the end when there is none.
 wait_until eval 'shown DIALOG >/dev/null || ! kill -0 "$vesk_pid" 2>/dev/null' || fail "the program did not quit"
 if shown DIALOG >/dev/null; then
-  close_message writing
+  close_message writing || fail "at the quit"
   : >"$HOME/writing-message"
 fi
 wait_until eval '! kill -0 "$vesk_pid" 2>/dev/null' || fail "the program did not quit"

@@ -88,6 +88,24 @@ start_managed_vesk() {
   timeout $x_wait xdotool windowactivate --sync "$vesk_window"
 }
 
+# A shown window of the program of the type given (DIALOG, NORMAL). A window
+# that goes while it is looked at is passed over.
+shown() {
+  for w in $(xdotool search --onlyvisible --class vesk 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$1" && echo "$w" && return 0
+  done
+  return 1
+}
+
+# Waits for a message of the program (named in what is said when none comes)
+# and closes it with Return.
+close_message() {
+  local message=
+  wait_until eval 'message=$(shown DIALOG)' || { echo "no $1 message" >&2; return 1; }
+  timeout $x_wait xdotool windowactivate --sync "$message" key Return
+  wait_until eval '! shown DIALOG >/dev/null' || { echo "the $1 message did not close" >&2; return 1; }
+}
+
 # Waits for a menu of the main window to open; sets menu to its window.
 open_menu() {
   menu=

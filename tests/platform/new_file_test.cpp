@@ -65,6 +65,41 @@ TEST_P(NewFileTest, AnItemAtTheNameIsNeverReplaced) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"free.gpx", "link.gpx", "taken.gpx"}));
 }
 
+// A file the program keeps up to date: the new one, written in pieces with
+// the old one's permissions, takes its place only once it is whole. What
+// cannot be replaced so (a folder) stays, and nothing else is left.
+TEST_P(NewFileTest, AWholeFileTakesThePlaceOfTheOneThere) {
+  { std::ofstream(folder + "settings") << "old"; }
+  NewFile file;
+  ASSERT_TRUE(file.Create(folder));
+  ASSERT_TRUE(file.SetPermissions(0640));
+  ASSERT_TRUE(file.Write("ne"));
+  ASSERT_TRUE(file.Write("w"));
+  EXPECT_EQ(Read("settings"), "old");
+  ASSERT_TRUE(file.Finish());
+  EXPECT_TRUE(file.Replace(folder + "settings"));
+  EXPECT_EQ(Read("settings"), "new");
+  EXPECT_EQ(fs::status(folder + "settings").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_FALSE(file.Replace(folder + "again")) << "a file is put in place once";
+
+  NewFile fresh;
+  ASSERT_TRUE(fresh.Create(folder));
+  ASSERT_TRUE(fresh.WriteAll("first"));
+  EXPECT_TRUE(fresh.Replace(folder + "free"));
+  EXPECT_EQ(Read("free"), "first");
+
+  fs::create_directory(folder + "folder");
+  {
+    NewFile onFolder;
+    ASSERT_TRUE(onFolder.Create(folder));
+    ASSERT_TRUE(onFolder.WriteAll("x"));
+    EXPECT_FALSE(onFolder.Replace(folder + "folder"));
+  }
+  EXPECT_TRUE(fs::is_directory(folder + "folder"));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "free", "settings"}));
+}
+
 TEST_P(NewFileTest, AFileNeverNamedOrFailingToWriteLeavesNothing) {
   {
     NewFile file;
@@ -86,6 +121,7 @@ TEST_P(NewFileTest, AFileNeverNamedOrFailingToWriteLeavesNothing) {
   EXPECT_TRUE(created);
   EXPECT_FALSE(written);
   EXPECT_EQ(file.Name(folder + "x.gpx"), NewFile::Naming::Failed);
+  EXPECT_FALSE(file.Replace(folder + "x.gpx"));
   EXPECT_TRUE(Entries().empty());
 }
 
