@@ -3,9 +3,11 @@
 #include <QFileOpenEvent>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "device/identification.h"
@@ -89,6 +91,22 @@ bool AppClass::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool AppClass::notify(QObject* receiver, QEvent* event) {
+  // Another thread's events (the session socket's) stay off the net, whose
+  // message is a dialog: an error there ends on that thread, and this
+  // thread's net shows it.
+  if (QThread::currentThread() != thread()) {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      try {
+        QMetaObject::invokeMethod(
+            this, [error = std::current_exception()] { std::rethrow_exception(error); }, Qt::QueuedConnection);
+      } catch (...) {
+        // Not even that could be had: the error goes untold.
+      }
+      return true;
+    }
+  }
   bool result = false;
   if (!Run_Guarded([&] { result = QApplication::notify(receiver, event); })) return true;
   return result;
