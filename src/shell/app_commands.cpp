@@ -54,10 +54,10 @@ void openDocument(const std::string& path) {
 }  // namespace
 
 void App_Event_OpenDocument(const std::string& path) {
-  // The question comes first, even for a file that then is not opened.
-  if (ChangeFlag && Save_Changes_Prompt()) return;
-  // The extension marks a document here, as type and creator codes do on the Mac.
+  // The extension marks a document here, as type and creator codes do on the
+  // Mac; a file that will not be opened asks nothing.
   if (!HasDocumentEnding(path)) return;
+  if (ChangeFlag && Save_Changes_Prompt()) return;
   // A path named on the command line may be relative to where the program
   // was started; the recent list keeps it whole, so it opens from anywhere.
   openDocument(WholePath(path));

@@ -9,7 +9,7 @@
 namespace vesk {
 
 // A document handed over by the desktop. Files that are not documents are
-// ignored without a message.
+// ignored without a message, before the save-changes question.
 void App_Event_OpenDocument(const std::string& path);
 void App_Event_EnableMenuItems();
 

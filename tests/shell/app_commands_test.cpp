@@ -55,10 +55,14 @@ class AppCommandsTest : public ::testing::Test {
 };
 
 TEST_F(AppCommandsTest, DesktopHandsOverOnlyDocumentsAndAsksAboutChangesFirst) {
+  // A file that will not be opened asks nothing, unsaved changes or none.
   std::string text = Write("notes.txt", "hello");
-  App_Event_OpenDocument(text);
-  EXPECT_TRUE(presenter.Messages.empty());
-  EXPECT_TRUE(Window1().RadioButton1->isChecked());
+  for (bool changes : {false, true}) {
+    ChangeFlag = changes;
+    App_Event_OpenDocument(text);
+    EXPECT_TRUE(presenter.Messages.empty()) << changes;
+    EXPECT_TRUE(Window1().RadioButton1->isChecked()) << changes;
+  }
 
   ChangeFlag = true;
   presenter.Answers.push_back(DialogAnswer::Cancel);
