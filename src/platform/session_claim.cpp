@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <thread>
@@ -37,6 +38,9 @@ constexpr int kMostClients = 16;
 // How long a start looks for the running copy (or for the claim to come
 // free) before it runs on its own.
 constexpr auto kHandOverTime = std::chrono::seconds(10);
+
+// The longest path a local socket takes.
+constexpr std::size_t kSocketPathBytes = sizeof(sockaddr_un{}.sun_path) - 1;
 
 void note(const std::string& text) { std::fprintf(stderr, "Vesk: %s\n", text.c_str()); }
 
@@ -242,10 +246,12 @@ bool IsPrivateFolder(const std::string& path) {
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-std::optional<std::string> PrivateRuntimeFolder() {
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (runtime.startsWith('/') && IsPrivateFolder(runtime.toStdString())) return runtime.toStdString();
+std::optional<std::string> PrivateRuntimeFolder(std::size_t nameBytes) {
+  auto fits = [nameBytes](const std::string& folder) { return folder.size() + 1 + nameBytes <= kSocketPathBytes; };
+  const std::string runtime = qgetenv("XDG_RUNTIME_DIR").toStdString();
+  if (!runtime.empty() && runtime.front() == '/' && fits(runtime) && IsPrivateFolder(runtime)) return runtime;
   const std::string own = QDir::tempPath().toStdString() + "/vesk-" + std::to_string(::geteuid());
+  if (!fits(own)) return std::nullopt;
   if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   if (!IsPrivateFolder(own)) return std::nullopt;
   return own;
@@ -271,17 +277,14 @@ std::string DisplaySessionName() {
 
 SessionStart ClaimSession(const std::string& session, const std::vector<std::string>& paths,
                           std::function<void(const std::vector<std::string>&)> received) {
-  const std::optional<std::string> folder = PrivateRuntimeFolder();
+  const std::string name = "vesk-" + fileNamePart(session);
+  const std::optional<std::string> folder = PrivateRuntimeFolder(name.size() + std::strlen(".socket"));
   if (!folder) {
     note("no private runtime folder; this copy runs on its own");
     return SessionStart::Run;
   }
-  const std::string base = *folder + "/vesk-" + fileNamePart(session);
+  const std::string base = *folder + "/" + name;
   const std::string socketPath = base + ".socket";
-  if (socketPath.size() >= sizeof(sockaddr_un{}.sun_path)) {
-    note("the runtime folder's path is too long for a socket; this copy runs on its own");
-    return SessionStart::Run;
-  }
   const int fd = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     note("cannot open the session's lock in " + *folder + "; this copy runs on its own");

@@ -46,10 +46,12 @@ class HandOverReader {
   std::vector<std::string> paths_;
 };
 
-// The user's private runtime folder: XDG_RUNTIME_DIR, else a folder of the
-// user's own in the temporary folder, made with mode 0700 when missing.
-// Nothing when the folder is not the user's own or others may enter it.
-std::optional<std::string> PrivateRuntimeFolder();
+// The user's private runtime folder, where a socket named with nameBytes
+// bytes fits in the path a local socket takes: XDG_RUNTIME_DIR, else (or when
+// its path is too long) a folder of the user's own in the temporary folder,
+// made with mode 0700 when missing. Nothing when that folder is not the
+// user's own, others may enter it, or its path is too long too.
+std::optional<std::string> PrivateRuntimeFolder(std::size_t nameBytes);
 // A directory (links not followed), owned by this user, closed to others.
 bool IsPrivateFolder(const std::string& path);
 

@@ -10,7 +10,10 @@
 #             behind) the next start runs, and takes later starts' hand-overs;
 #   clients   garbage, oversized hand-overs, a relative path and a client that
 #             connects and says nothing leave the running copy answering;
-#   together  two starts at the same moment leave one copy, three times over.
+#   together  two starts at the same moment leave one copy, three times over;
+#   long      a runtime folder whose path leaves no room for the socket's
+#             name: the private folder in the temporary folder serves, and a
+#             later start hands over as usual.
 # Usage: one_copy.sh CASE PATH_TO_VESK PATH_TO_VESK_ON_PORT PATH_TO_VESK_SIM
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/x_session.sh"
@@ -180,11 +183,22 @@ together)
     quit_vesk
   done
   ;;
+long)
+  # The socket's path takes at most 107 bytes.
+  export XDG_RUNTIME_DIR=$HOME/$(printf 'r%.0s' $(seq $((100 - ${#HOME})))) TMPDIR=$HOME/tmp
+  mkdir -m 700 "$XDG_RUNTIME_DIR" "$TMPDIR"
+  start_managed_vesk "$VESK"
+  [[ -n $(find "$TMPDIR/vesk-$(id -u)" -type s 2>/dev/null) ]] || fail "no socket in the private temporary folder"
+  start_again "$DOC"
+  wait_until eval '[[ $(title) == Alps ]]' || fail "the document handed over was not opened: $(title)"
+  one_main_window || fail "a second main window came up"
+  quit_vesk
+  ;;
 esac
 RUN
 
 run_in_x 1024x768x24 bash "$home/run.sh" "$case"
-if [[ $case == download || $case == clients ]]; then
+if [[ $case == download || $case == clients || $case == long ]]; then
   grep -A2 '<key>RecentFiles</key>' "$PREFS" | grep -qF "<string>$DOC</string>" ||
     { echo "the document handed over is not among the recent documents:"; cat "$PREFS"; exit 1; }
 fi

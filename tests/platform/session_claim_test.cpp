@@ -106,7 +106,7 @@ TEST(RuntimeFolder, OnlyAFolderOfTheUsersOwnClosedToOthersIsTaken) {
   const std::string good = root + "/good";
   ASSERT_EQ(mkdir(good.c_str(), 0700), 0);
   runtime.Set(good);
-  EXPECT_EQ(PrivateRuntimeFolder(), good);
+  EXPECT_EQ(PrivateRuntimeFolder(20), good);
 
   // A runtime folder others may enter, a link, a relative name or none: the
   // user's own folder in the temporary folder, made private.
@@ -116,20 +116,39 @@ TEST(RuntimeFolder, OnlyAFolderOfTheUsersOwnClosedToOthersIsTaken) {
   ASSERT_EQ(symlink(good.c_str(), link.c_str()), 0);
   for (const std::string& value : {open, link, std::string("good")}) {
     runtime.Set(value);
-    EXPECT_EQ(PrivateRuntimeFolder(), own) << value;
+    EXPECT_EQ(PrivateRuntimeFolder(20), own) << value;
   }
   runtime.Unset();
-  EXPECT_EQ(PrivateRuntimeFolder(), own);
+  EXPECT_EQ(PrivateRuntimeFolder(20), own);
   struct stat info {};
   ASSERT_EQ(stat(own.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
   // The own folder made open by someone else is not used.
   ASSERT_EQ(chmod(own.c_str(), 0770), 0);
-  EXPECT_EQ(PrivateRuntimeFolder(), std::nullopt);
+  EXPECT_EQ(PrivateRuntimeFolder(20), std::nullopt);
   ASSERT_EQ(rmdir(own.c_str()), 0);
   ASSERT_EQ(symlink(good.c_str(), own.c_str()), 0);
-  EXPECT_EQ(PrivateRuntimeFolder(), std::nullopt);
+  EXPECT_EQ(PrivateRuntimeFolder(20), std::nullopt);
+}
+
+// A local socket's path takes 107 bytes: a runtime folder that leaves no room
+// for the name is passed over as an unusable one is.
+TEST(RuntimeFolder, AFolderTooLongForTheSocketsNameIsPassedOver) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string root = dir.path().toStdString();
+  Environment runtime("XDG_RUNTIME_DIR"), temp("TMPDIR");
+  temp.Set(root);
+  const std::string own = root + "/vesk-" + std::to_string(geteuid());
+  const std::string runtimeFolder = root + "/" + std::string(60, 'r');
+  ASSERT_EQ(mkdir(runtimeFolder.c_str(), 0700), 0);
+  runtime.Set(runtimeFolder);
+  const std::size_t room = 107 - runtimeFolder.size() - 1;
+  EXPECT_EQ(PrivateRuntimeFolder(room), runtimeFolder);
+  EXPECT_EQ(PrivateRuntimeFolder(room + 1), own);
+  // No room in the temporary folder either.
+  EXPECT_EQ(PrivateRuntimeFolder(107 - own.size()), std::nullopt);
 }
 
 TEST(SessionClaim, ALaterStartHandsItsPathsToTheHolder) {
