@@ -73,11 +73,13 @@ void AppClass::AddMenuHandlers() {
 
 bool AppClass::event(QEvent* event) {
   // A document the desktop, or a later start of the program, hands over while
-  // the program runs. It waits for a dialog that is open to go, as it waits
-  // for a transfer.
-  if (event->type() == QEvent::FileOpen) {
-    if (HoldWhileDialogOpen(*this, *event)) return true;
-    Queue_OpenDocument(FromScreenText(static_cast<QFileOpenEvent*>(event)->file()));
+  // the program runs. It waits for a transfer and for a dialog that is open.
+  if (event->type() == QEvent::FileOpen || Is_Handed_Over_Request(*event)) {
+    if (HoldWhileBusy(*this, *event)) return true;
+    if (event->type() == QEvent::FileOpen)
+      Queue_OpenDocument(FromScreenText(static_cast<QFileOpenEvent*>(event)->file()));
+    else
+      Open_Next_Handed_Over();
     return true;
   }
   return QApplication::event(event);
