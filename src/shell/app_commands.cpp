@@ -37,6 +37,7 @@ QEvent::Type handedOverRequest() {
 }
 
 void requestNextHandedOver() { QCoreApplication::postEvent(&App(), new QEvent(handedOverRequest())); }
+
 std::string programFolderForTesting;
 
 std::string programFolder() {
