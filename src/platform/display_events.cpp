@@ -141,8 +141,10 @@ void holdRequest(QObject* receiver, const QEvent& event) {
 
 void HoldDuringWaits(QObject& requester) { requester.setProperty(kHeldRequest, true); }
 
-bool HoldWhileDialogOpen(QObject& receiver, const QEvent& request) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !QApplication::activeModalWidget()) return false;
+bool HoldWhileBusy(QObject& receiver, const QEvent& request) {
+  const bool dialogOpen =
+      qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget();
+  if (holdsAlive == 0 && !dialogOpen) return false;
   holdRequest(&receiver, request);
   queueRelease();
   return true;

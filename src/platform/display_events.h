@@ -33,10 +33,11 @@ class UserInputHold {
 // with those requests, not dropped with the other keys.
 void HoldDuringWaits(QObject& requester);
 
-// While a modal dialog is open, holds a request to open a document (as a
-// wait holds it) to be carried out once the dialog has gone, and returns
-// true; returns false when none is open and the request is for now.
-bool HoldWhileDialogOpen(QObject& receiver, const QEvent& request);
+// While a wait runs or a modal dialog is open, holds a request to open a
+// document (as a wait holds the desktop's) to be carried out once the wait is
+// over and the dialog has gone, and returns true; returns false when the
+// request is for now.
+bool HoldWhileBusy(QObject& receiver, const QEvent& request);
 
 // Runs the queued events except timers and sockets, under a UserInputHold.
 // Painting, resizing, exposing and activation are handled at once. Not

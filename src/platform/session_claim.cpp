@@ -12,12 +12,16 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <thread>
@@ -30,13 +34,17 @@ namespace {
 constexpr char kHeader[] = "VESK-OPEN-1\n";
 constexpr std::size_t kHeaderBytes = sizeof kHeader - 1;
 
-// A client that has not said everything by then is dropped.
+// A client that has not said everything, or has not been answered, by then
+// is dropped.
 constexpr int kClientTimeMs = 5000;
 // Clients served at once; more are closed at once.
 constexpr int kMostClients = 16;
-// How long a start looks for the running copy (or for the claim to come
-// free) before it runs on its own.
+// How long a start looks for the running copy to take its next hand-over (or
+// for the claim to come free) before it runs on its own.
 constexpr auto kHandOverTime = std::chrono::seconds(10);
+
+// The longest path a local socket takes.
+constexpr std::size_t kSocketPathBytes = sizeof(sockaddr_un{}.sun_path) - 1;
 
 void note(const std::string& text) { std::fprintf(stderr, "Vesk: %s\n", text.c_str()); }
 
@@ -50,16 +58,33 @@ std::size_t lengthAt(const std::string& bytes) {
   return length;
 }
 
+class Taker;
+
+struct Claim {
+  int lockFd = -1;
+  std::unique_ptr<Taker> taker;
+  // Counts the takers started, so that the program's thread tells a start
+  // only through the taker that is still running.
+  std::uint64_t takers = 0;
+};
+Claim claim;
+
 // Serves the claimed session's socket on a thread of its own, so that a
-// hand-over is taken while the program's one thread is busy in a transfer or
-// a dialog.
+// hand-over is read while the program's one thread is busy in a transfer or
+// a dialog. The start is answered once that thread has taken the paths.
 class Taker : public QThread {
  public:
   Taker(std::string socketPath, std::function<void(const std::vector<std::string>&)> received)
-      : socketPath_(std::move(socketPath)), received_(std::move(received)) {}
+      : socketPath_(std::move(socketPath)), received_(std::move(received)), id_(++claim.takers) {}
 
   // Whether the socket listens; once run() has got that far.
   std::future<bool> Listening() { return listening_.get_future(); }
+
+  // Ends the thread once the answers already given have gone out.
+  void Stop() {
+    if (server_) QMetaObject::invokeMethod(server_, [this] { exit(); }, Qt::QueuedConnection);
+    wait();
+  }
 
  protected:
   void run() override {
@@ -73,6 +98,7 @@ class Taker : public QThread {
       listening_.set_value(false);
       return;
     }
+    server_ = &server;
     listening_.set_value(true);
     QObject::connect(&server, &QLocalServer::newConnection, &server, [this, &server] {
       while (QLocalSocket* socket = server.nextPendingConnection()) serve(socket);
@@ -88,19 +114,28 @@ class Taker : public QThread {
       return;
     }
     ++clients_;
-    QObject::connect(socket, &QObject::destroyed, [this] { --clients_; });
+    // Set by whichever comes first: the program's thread taking the paths, or
+    // this thread giving the start up.
+    auto decided = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(socket, &QObject::destroyed, [this, decided] {
+      --clients_;
+      decided->store(true);
+    });
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // Nothing is gathered beyond what one read takes.
     socket->setReadBufferSize(64 * 1024);
+    auto reader = std::make_shared<HandOverReader>();
     auto* timer = new QTimer(socket);
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, socket, [socket] {
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, reader, decided] {
+      // Once the program's thread has taken the paths, its answer is on its
+      // way.
+      if (reader->Current() == HandOverReader::State::Complete && decided->exchange(true)) return;
       socket->abort();
       socket->deleteLater();
     });
     timer->start(kClientTimeMs);
-    auto reader = std::make_shared<HandOverReader>();
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, reader] {
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, reader, decided] {
       if (reader->Current() != HandOverReader::State::Reading) return;
       while (socket->bytesAvailable() > 0 && reader->Current() == HandOverReader::State::Reading) {
         const QByteArray bytes = socket->read(64 * 1024);
@@ -111,25 +146,52 @@ class Taker : public QThread {
         socket->deleteLater();
       } else if (reader->Current() == HandOverReader::State::Complete) {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [received = received_, paths = reader->Paths()] { received(paths); },
+            QCoreApplication::instance(),
+            [id = id_, received = received_, paths = reader->Paths(), decided,
+             answerTo = QPointer<QLocalSocket>(socket)] {
+              // The start is told only by the taker that still runs, and not
+              // once it has been given up.
+              auto running = [id] { return claim.taker && claim.taker->id_ == id; };
+              if (!running() || decided->exchange(true)) return;
+              try {
+                received(paths);
+              } catch (...) {
+                // Refused: the start tries again.
+                if (running()) claim.taker->answer(answerTo, false);
+                throw;
+              }
+              if (running()) claim.taker->answer(answerTo, true);
+            },
             Qt::QueuedConnection);
-        socket->write(&kHandOverTaken, 1);
-        socket->disconnectFromServer();
       }
     });
   }
 
+  // From the program's thread.
+  void answer(QPointer<QLocalSocket> socket, bool taken) {
+    QMetaObject::invokeMethod(
+        server_,
+        [socket, taken] {
+          if (!socket) return;
+          if (!taken) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+          }
+          socket->write(&kHandOverTaken, 1);
+          socket->flush();
+          socket->disconnectFromServer();
+        },
+        Qt::QueuedConnection);
+  }
+
   std::string socketPath_;
   std::function<void(const std::vector<std::string>&)> received_;
+  const std::uint64_t id_;
   std::promise<bool> listening_;
+  QLocalServer* server_ = nullptr;
   int clients_ = 0;
 };
-
-struct Claim {
-  int lockFd = -1;
-  std::unique_ptr<Taker> taker;
-};
-Claim claim;
 
 enum class Answer { Taken, NotThere };
 
@@ -184,6 +246,24 @@ std::string EncodeHandOver(const std::vector<std::string>& paths) {
   }
   appendLength(out, 0);
   return out;
+}
+
+std::vector<std::vector<std::string>> HandOverParts(const std::vector<std::string>& paths) {
+  // The header and the end's length.
+  constexpr std::size_t kFrame = kHeaderBytes + 4;
+  std::vector<std::vector<std::string>> parts(1);
+  std::size_t bytes = kFrame;
+  for (const std::string& path : paths) {
+    // An empty path would read as the end.
+    if (path.empty() || path.size() > kHandOverMaxPathBytes) continue;
+    if (parts.back().size() == kHandOverMaxPaths || bytes + 4 + path.size() > kHandOverMaxBytes) {
+      parts.emplace_back();
+      bytes = kFrame;
+    }
+    parts.back().push_back(path);
+    bytes += 4 + path.size();
+  }
+  return parts;
 }
 
 HandOverReader::State HandOverReader::refuse() {
@@ -242,10 +322,12 @@ bool IsPrivateFolder(const std::string& path) {
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-std::optional<std::string> PrivateRuntimeFolder() {
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (runtime.startsWith('/') && IsPrivateFolder(runtime.toStdString())) return runtime.toStdString();
+std::optional<std::string> PrivateRuntimeFolder(std::size_t nameBytes) {
+  auto fits = [nameBytes](const std::string& folder) { return folder.size() + 1 + nameBytes <= kSocketPathBytes; };
+  const std::string runtime = qgetenv("XDG_RUNTIME_DIR").toStdString();
+  if (!runtime.empty() && runtime.front() == '/' && fits(runtime) && IsPrivateFolder(runtime)) return runtime;
   const std::string own = QDir::tempPath().toStdString() + "/vesk-" + std::to_string(::geteuid());
+  if (!fits(own)) return std::nullopt;
   if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   if (!IsPrivateFolder(own)) return std::nullopt;
   return own;
@@ -269,30 +351,35 @@ std::string DisplaySessionName() {
   return name;
 }
 
-SessionStart ClaimSession(const std::string& session, const std::vector<std::string>& paths,
+SessionStart ClaimSession(const std::string& session, std::vector<std::string>& paths,
                           std::function<void(const std::vector<std::string>&)> received) {
-  const std::optional<std::string> folder = PrivateRuntimeFolder();
+  const std::string name = "vesk-" + fileNamePart(session);
+  const std::optional<std::string> folder = PrivateRuntimeFolder(name.size() + std::strlen(".socket"));
   if (!folder) {
     note("no private runtime folder; this copy runs on its own");
     return SessionStart::Run;
   }
-  const std::string base = *folder + "/vesk-" + fileNamePart(session);
+  const std::string base = *folder + "/" + name;
   const std::string socketPath = base + ".socket";
-  if (socketPath.size() >= sizeof(sockaddr_un{}.sun_path)) {
-    note("the runtime folder's path is too long for a socket; this copy runs on its own");
-    return SessionStart::Run;
-  }
   const int fd = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     note("cannot open the session's lock in " + *folder + "; this copy runs on its own");
     return SessionStart::Run;
   }
-  const std::string message = EncodeHandOver(paths);
-  const auto deadline = std::chrono::steady_clock::now() + kHandOverTime;
+  const std::vector<std::vector<std::string>> parts = HandOverParts(paths);
+  std::size_t taken = 0;
+  // What the running copy has not taken is this copy's to open.
+  auto keepUntaken = [&] {
+    if (taken == 0) return;
+    paths.clear();
+    for (std::size_t i = taken; i < parts.size(); ++i) paths.insert(paths.end(), parts[i].begin(), parts[i].end());
+  };
+  auto deadline = std::chrono::steady_clock::now() + kHandOverTime;
   while (true) {
     // The lock decides: only its holder listens, so a socket without a
     // holder is stale.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      keepUntaken();
       auto taker = std::make_unique<Taker>(socketPath, std::move(received));
       std::future<bool> listening = taker->Listening();
       taker->start();
@@ -306,23 +393,29 @@ SessionStart ClaimSession(const std::string& session, const std::vector<std::str
       return SessionStart::Run;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) break;
-    // Another copy holds the claim: it listens, or soon will, or is ending.
-    if (handOver(socketPath, message, deadline) == Answer::Taken) {
+    // Another copy holds the claim: it listens, or soon will, or is ending
+    // and tells nothing.
+    while (taken < parts.size() && handOver(socketPath, EncodeHandOver(parts[taken]), deadline) == Answer::Taken) {
+      ++taken;
+      deadline = std::chrono::steady_clock::now() + kHandOverTime;
+    }
+    if (taken == parts.size()) {
       ::close(fd);
+      paths.clear();
       return SessionStart::HandedOver;
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ::close(fd);
+  keepUntaken();
   note("the running copy does not answer; this copy runs on its own");
   return SessionStart::Run;
 }
 
 void StopHandOvers() {
   if (!claim.taker) return;
-  claim.taker->quit();
-  claim.taker->wait();
+  claim.taker->Stop();
   claim.taker.reset();
 }
 

@@ -3,9 +3,11 @@
 #include <QFileOpenEvent>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "device/identification.h"
@@ -71,11 +73,13 @@ void AppClass::AddMenuHandlers() {
 
 bool AppClass::event(QEvent* event) {
   // A document the desktop, or a later start of the program, hands over while
-  // the program runs. It waits for a dialog that is open to go, as it waits
-  // for a transfer.
-  if (event->type() == QEvent::FileOpen) {
-    if (HoldWhileDialogOpen(*this, *event)) return true;
-    Queue_OpenDocument(FromScreenText(static_cast<QFileOpenEvent*>(event)->file()));
+  // the program runs. It waits for a transfer and for a dialog that is open.
+  if (event->type() == QEvent::FileOpen || Is_Handed_Over_Request(*event)) {
+    if (HoldWhileBusy(*this, *event)) return true;
+    if (event->type() == QEvent::FileOpen)
+      Queue_OpenDocument(FromScreenText(static_cast<QFileOpenEvent*>(event)->file()));
+    else
+      Open_Next_Handed_Over();
     return true;
   }
   return QApplication::event(event);
@@ -89,6 +93,22 @@ bool AppClass::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool AppClass::notify(QObject* receiver, QEvent* event) {
+  // Another thread's events (the session socket's) stay off the net, whose
+  // message is a dialog: an error there ends on that thread, and this
+  // thread's net shows it.
+  if (QThread::currentThread() != thread()) {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      try {
+        QMetaObject::invokeMethod(
+            this, [error = std::current_exception()] { std::rethrow_exception(error); }, Qt::QueuedConnection);
+      } catch (...) {
+        // Not even that could be had: the error goes untold.
+      }
+      return true;
+    }
+  }
   bool result = false;
   if (!Run_Guarded([&] { result = QApplication::notify(receiver, event); })) return true;
   return result;

@@ -37,7 +37,9 @@ class AppClass : public QApplication {
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // Every event's handler runs under the unhandled-error net.
+  // Every event's handler on the program's thread runs under the
+  // unhandled-error net; an error in another thread's handler is shown by
+  // that net, on the program's thread.
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:

@@ -2,8 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileOpenEvent>
+#include <QEvent>
 #include <QRadioButton>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "documents/preference_state.h"
 #include "documents/recent_files.h"
 #include "platform/dialogs.h"
-#include "platform/text.h"
 #include "records/module_state.h"
 #include "records/show_message.h"
 #include "shell/app.h"
@@ -27,6 +27,17 @@ namespace {
 
 std::vector<std::string> queuedDocuments;
 bool startupDone = false;
+// Documents later starts handed over, not yet opened: a start was told they
+// were taken.
+std::deque<std::string> handedOver;
+
+QEvent::Type handedOverRequest() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+void requestNextHandedOver() { QCoreApplication::postEvent(&App(), new QEvent(handedOverRequest())); }
+
 std::string programFolderForTesting;
 
 std::string programFolder() {
@@ -54,10 +65,10 @@ void openDocument(const std::string& path) {
 }  // namespace
 
 void App_Event_OpenDocument(const std::string& path) {
-  // The question comes first, even for a file that then is not opened.
-  if (ChangeFlag && Save_Changes_Prompt()) return;
-  // The extension marks a document here, as type and creator codes do on the Mac.
+  // The extension marks a document here, as type and creator codes do on the
+  // Mac; a file that will not be opened asks nothing.
   if (!HasDocumentEnding(path)) return;
+  if (ChangeFlag && Save_Changes_Prompt()) return;
   // A path named on the command line may be relative to where the program
   // was started; the recent list keeps it whole, so it opens from anywhere.
   openDocument(WholePath(path));
@@ -70,7 +81,9 @@ std::string WholePath(const std::string& path) {
 }
 
 void TakeHandOver(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) QCoreApplication::postEvent(&App(), new QFileOpenEvent(ToScreenText(path)));
+  for (const std::string& path : paths)
+    if (HasDocumentEnding(path)) handedOver.push_back(path);
+  if (!handedOver.empty()) requestNextHandedOver();
   QWidget* front = QApplication::activeModalWidget();
   if (!front && Window1Exists() && !Window1().isHidden()) front = &Window1();
   if (!front) return;
@@ -78,6 +91,19 @@ void TakeHandOver(const std::vector<std::string>& paths) {
   front->raise();
   front->activateWindow();
 }
+
+bool Is_Handed_Over_Request(const QEvent& event) { return event.type() == handedOverRequest(); }
+
+void Open_Next_Handed_Over() {
+  if (handedOver.empty()) return;
+  const std::string path = handedOver.front();
+  handedOver.pop_front();
+  // The next one waits for a dialog that this one brings.
+  if (!handedOver.empty()) requestNextHandedOver();
+  Queue_OpenDocument(path);
+}
+
+bool Handed_Over_Documents_Waiting() { return !handedOver.empty(); }
 
 void App_Event_EnableMenuItems() {
   FileAbout().setEnabled(true);

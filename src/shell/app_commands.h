@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+class QEvent;
+
 namespace vesk {
 
 // A document handed over by the desktop. Files that are not documents are
-// ignored without a message.
+// ignored without a message, before the save-changes question.
 void App_Event_OpenDocument(const std::string& path);
 void App_Event_EnableMenuItems();
 
@@ -23,10 +25,17 @@ bool App_HelpUserManual_Action();
 // program was started in.
 std::string WholePath(const std::string& path);
 
-// What a later start of the program hands over: its documents reach the
-// application as documents opened from the desktop do, and the front window
+// What a later start of the program hands over: its documents are opened one
+// at a time as documents from the desktop are (each waits for a wait or a
+// dialog), files that are not documents are passed over, and the front window
 // (the main window, or the dialog in front of it) comes to the front.
 void TakeHandOver(const std::vector<std::string>& paths);
+// Whether the event is the request to open the next document handed over.
+bool Is_Handed_Over_Request(const QEvent& event);
+// Opens the next document handed over.
+void Open_Next_Handed_Over();
+// Whether documents handed over wait to be opened.
+bool Handed_Over_Documents_Waiting();
 
 // Documents handed over before the start-up has finished wait for it.
 void Queue_OpenDocument(const std::string& path);

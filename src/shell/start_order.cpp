@@ -75,7 +75,8 @@ int _Main(int& argc, char** argv) {
   for (const QString& argument : AppClass::arguments().mid(1))
     documents.push_back(WholePath(FromScreenText(argument)));
   // One copy runs for a user's display: a copy already running there takes
-  // the documents, before this one has read or written anything.
+  // the documents, before this one has read or written anything; those it did
+  // not take are this one's.
   if (ClaimSession(DisplaySessionName(), documents, TakeHandOver) == SessionStart::HandedOver) return 0;
   const int status = _Run(documents);
   ReleaseSession();

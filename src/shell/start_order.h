@@ -15,8 +15,8 @@ void _Startup();
 // named), and the release at its end; returns the exit status.
 int _Run(const std::vector<std::string>& documents);
 // The whole run; returns the exit status. When a copy of the program runs
-// for this user and display, hands it the documents named and returns 0,
-// before anything is read or written.
+// for this user and display, hands it the documents named and returns 0 once
+// it has taken them all, before anything is read or written.
 int _Main(int& argc, char** argv);
 
 }  // namespace vesk

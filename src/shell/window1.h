@@ -96,8 +96,11 @@ class Window1Class : public QMainWindow, public MenuEnablingWindow {
   void Event_Resized();
   // Escape puts the standing text back on the status line; always false.
   bool Event_KeyDown(int key);
-  // True keeps the window open.
+  // True keeps the window open: the save-changes question was cancelled (or
+  // the save failed), or a document a later start handed over waits to be
+  // opened.
   bool Event_CancelClose(bool appQuitting);
+  // Ends the run; hand-overs stop.
   void Event_Close();
   bool _FileSaveAs_Action();
 

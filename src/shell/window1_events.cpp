@@ -10,8 +10,10 @@
 #include "documents/preference_state.h"
 #include "platform/canvas.h"
 #include "platform/serial.h"
+#include "platform/session_claim.h"
 #include "platform/text.h"
 #include "records/module_state.h"
+#include "shell/app_commands.h"
 #include "shell/file_export.h"
 #include "shell/menu_bar.h"
 #include "shell/pictures.h"
@@ -82,10 +84,22 @@ bool Window1Class::Event_KeyDown(int key) {
   return false;
 }
 
-bool Window1Class::Event_CancelClose(bool) { return ChangeFlag && Save_Changes_Prompt(); }
+bool Window1Class::Event_CancelClose(bool) {
+  if (ChangeFlag && Save_Changes_Prompt()) return true;
+  // A later start was told that its documents are taken, also while the
+  // question was open: the close gives way to them. The changes are saved or
+  // given up by now.
+  if (!Handed_Over_Documents_Waiting()) return false;
+  ChangeFlag = false;
+  return true;
+}
 
-// Closing the main window ends the run.
-void Window1Class::Event_Close() { QCoreApplication::quit(); }
+// Closing the main window ends the run: no later start is told from here on
+// that its documents were taken.
+void Window1Class::Event_Close() {
+  StopHandOvers();
+  QCoreApplication::quit();
+}
 
 bool Window1Class::_FileSaveAs_Action() {
   if (!Save_File()) ChangeFlag = false;

@@ -55,10 +55,14 @@ class AppCommandsTest : public ::testing::Test {
 };
 
 TEST_F(AppCommandsTest, DesktopHandsOverOnlyDocumentsAndAsksAboutChangesFirst) {
+  // A file that will not be opened asks nothing, unsaved changes or none.
   std::string text = Write("notes.txt", "hello");
-  App_Event_OpenDocument(text);
-  EXPECT_TRUE(presenter.Messages.empty());
-  EXPECT_TRUE(Window1().RadioButton1->isChecked());
+  for (bool changes : {false, true}) {
+    ChangeFlag = changes;
+    App_Event_OpenDocument(text);
+    EXPECT_TRUE(presenter.Messages.empty()) << changes;
+    EXPECT_TRUE(Window1().RadioButton1->isChecked()) << changes;
+  }
 
   ChangeFlag = true;
   presenter.Answers.push_back(DialogAnswer::Cancel);
@@ -137,6 +141,40 @@ TEST_F(AppCommandsTest, AHandedOverDocumentWaitsForTheWaitAndTheDialogInFront) {
   settle();
   EXPECT_EQ(RecentFileArray, (std::vector<std::string>{tour, alps}));
   EXPECT_TRUE(presenter.Messages.empty());
+}
+
+// A later start was told its documents were taken: each opens in turn, and
+// a quit meanwhile gives way to them rather than drop them. Files that are
+// not documents hold nothing up.
+TEST_F(AppCommandsTest, HandedOverDocumentsOpenInTurnAndTheQuitGivesWayToThem) {
+  Open_Queued_Documents();  // the start-up is over
+  const std::string alps = Write("Alps.Vesk", Document("ALPS  "));
+  const std::string tour = Write("Tour.Vesk", Document("TOUR  "));
+  const std::string notes = Write("notes.txt", "hello");
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  Window1().show();
+  ChangeFlag = true;
+  // Taken, not yet opened, when the quit comes: its question is answered
+  // Don't Save.
+  TakeHandOver({alps, notes, tour});
+  EXPECT_TRUE(Handed_Over_Documents_Waiting());
+  presenter.Answers = {DialogAnswer::Alternate};
+  EXPECT_FALSE(Window1().close());
+  EXPECT_TRUE(Window1().isVisible());
+  settle();
+  // The changes were given up once: no second question.
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{"Do you want to save the changes that were made to this document?"});
+  EXPECT_EQ(RecentFileArray, (std::vector<std::string>{tour, alps}));
+  EXPECT_FALSE(Handed_Over_Documents_Waiting());
+
+  // Nothing waits, or only a file that is passed over: the quit goes ahead.
+  TakeHandOver({notes});
+  EXPECT_FALSE(Handed_Over_Documents_Waiting());
+  EXPECT_TRUE(Window1().close());
+  EXPECT_EQ(presenter.Messages.size(), 1u);
 }
 
 // As after a start: "All waypoints && routes" already on, Send unavailable.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <new>
 #include <stdexcept>
 
@@ -62,6 +65,29 @@ TEST_F(UnhandledErrorTest, MenuCommandThatFailsLeavesTheMenusWorking) {
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(presenter.Messages.size(), 1u);
   MenuBar1().RemoveMenuHandler("FileOpen");
+}
+
+// An error in a handler on another thread (the session socket's) ends on
+// that thread; the program's thread shows the message, never that thread.
+TEST_F(UnhandledErrorTest, AnErrorOnAnotherThreadIsShownByTheProgramsThread) {
+  struct Failing : QObject {
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::User) return QObject::event(e);
+      thread()->quit();
+      throw std::bad_alloc();
+    }
+  };
+  QThread other;
+  Failing failing;
+  failing.moveToThread(&other);
+  other.start();
+  QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+  ASSERT_TRUE(other.wait(QDeadlineTimer(QDeadlineTimer::Forever)));
+  EXPECT_TRUE(presenter.Messages.empty());
+  for (int i = 0; i < 5 && presenter.Messages.empty(); ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(presenter.Messages.size(), 1u);
+  EXPECT_EQ(presenter.Messages[0].Message,
+            "An internal error has occurred in Vesk.\r\nException: Out of memory\rError number: 0\rstd::bad_alloc");
 }
 
 }  // namespace
