@@ -10,12 +10,13 @@ PROGRAM_PACKAGES=(cmake g++ make qt6-base-dev qt6-serialport-dev libgl-dev qt6-q
 # need one and the start-up benchmark (libxcb1-dev), Qt's private headers for
 # input queued as the window system queues it, a window manager that frames
 # windows (openbox), and independent tools that tests use as oracles (xdg-mime
-# reads document types through perl's File::MimeInfo, a test builds a German
-# locale from the locales package, poppler-utils reads the manual's PDF, and
-# time measures the program's peak memory).
+# reads document types through perl's File::MimeInfo, gio launches the desktop
+# entry as file managers do, a test builds a German locale from the locales
+# package, poppler-utils reads the manual's PDF, and time measures the
+# program's peak memory).
 TEST_PACKAGES=(libgtest-dev time libgmock-dev qt6-base-private-dev fonts-dejavu-core fontconfig xvfb xauth xdotool
   x11-utils libxcb1-dev locales gpsbabel libxml2-utils python3 desktop-file-utils xdg-utils shared-mime-info
-  libfile-mimeinfo-perl openbox poppler-utils)
+  libfile-mimeinfo-perl libglib2.0-bin openbox poppler-utils)
 # The compiler and runtime of the libFuzzer targets, and the XML parser that
 # reads their GPX texts back.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev libxml2-dev)

@@ -9,8 +9,10 @@ namespace vesk {
 // Converts every record of WaypointArray (index negative) or only
 // WaypointArray(index) from WaypointRecordTypeFrom into WaypointRecordTypeTo
 // and puts the results into WorkArray1; a record whose type is already the
-// target's goes in unchanged. True when it stopped at a failure,
-// which it has shown (an index past the end of WaypointArray among them).
+// target's goes in unchanged. True when it stopped at a failure. Every
+// failure has been shown (an index past the end of WaypointArray among them)
+// but one: a record converted whose name is blank (spaces only, or an empty
+// name string) stops it without a message.
 bool Convert_Waypoints(int32_t index);
 
 // The name that a record converted into the selected layout carries for a

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -97,6 +98,7 @@ Window1Class::~Window1Class() {
   if (MenuBar1Exists()) {
     for (const char* name : kMenuHandlerNames) MenuBar1().RemoveMenuHandler(name);
     // The bar belongs to the application and outlives the window.
+    MenuBar1().removeEventFilter(this);
     if (menuWidget() == &MenuBar1()) MenuBar1().setParent(nullptr);
   }
   if (instance == this) instance = nullptr;
@@ -105,6 +107,7 @@ Window1Class::~Window1Class() {
 void Window1Class::Layout() {
   setMenuBar(&MenuBar1());
   MenuBar1().show();
+  MenuBar1().installEventFilter(this);
   auto* content = new QWidget(this);
   content->setObjectName(QStringLiteral("Window1Content"));
   setCentralWidget(content);
@@ -232,6 +235,12 @@ void Window1Class::AddMenuHandlers() {
 
 bool Window1Class::eventFilter(QObject* watched, QEvent* event) {
   if (watched == centralWidget() && event->type() == QEvent::Resize) followWidth(centralWidget()->width());
+  // The menu bar keeps the keyboard focus after a menu was used from the
+  // keyboard, and takes every Escape while it has it. An Escape that finds
+  // none of its menus lit or open is the window's, wherever the focus is.
+  if (watched == menuWidget() && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !MenuBar1().activeAction())
+    Event_KeyDown(Qt::Key_Escape);
   if (watched == Label5 && event->type() == QEvent::MouseButtonPress) {
     QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
     if (Label5_MouseDown(at.x(), at.y())) return true;

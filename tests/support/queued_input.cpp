@@ -2,11 +2,23 @@
 
 #include <qpa/qwindowsysteminterface.h>
 
+#include <QApplication>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
 
 namespace vesk::test {
+
+namespace {
+
+// An open popup (a menu, a list) holds the keyboard: the window system sends
+// the keys to it, whatever window they were typed at.
+QWindow* keyboardWindow(QWidget& widget) {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup->windowHandle();
+  return widget.window()->windowHandle();
+}
+
+}  // namespace
 
 void QueueClick(QWidget& widget) { QueueClick(widget, widget.rect().center()); }
 
@@ -21,10 +33,21 @@ void QueueClick(QWidget& widget, QPoint at) {
 }
 
 void QueueKey(QWidget& widget, int key, const char* text, Qt::KeyboardModifiers modifiers) {
-  QWindow* window = widget.window()->windowHandle();
+  QWindow* window = keyboardWindow(widget);
   QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, key, modifiers, QString::fromUtf8(text));
   // Released with the modifiers, so that no key seems held for what comes next.
   QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, QString::fromUtf8(text));
+}
+
+void QueueChord(QWidget& widget, Qt::KeyboardModifier modifier, int key, const char* text) {
+  QWindow* window = keyboardWindow(widget);
+  const int modifierKey = modifier == Qt::AltModifier       ? Qt::Key_Alt
+                          : modifier == Qt::ControlModifier ? Qt::Key_Control
+                                                            : Qt::Key_Shift;
+  QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, modifierKey, modifier);
+  QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, key, modifier, QString::fromUtf8(text));
+  QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, key, modifier, QString::fromUtf8(text));
+  QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, modifierKey, Qt::NoModifier);
 }
 
 }  // namespace vesk::test

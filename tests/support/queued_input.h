@@ -13,7 +13,12 @@ namespace vesk::test {
 void QueueClick(QWidget& widget);
 void QueueClick(QWidget& widget, QPoint at);
 // A press of the key with its text and modifiers, and its release with the
-// modifiers, for the widget's window.
+// modifiers, for the widget's window, or for the open popup that holds the
+// keyboard.
 void QueueKey(QWidget& widget, int key, const char* text = "", Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key typed with a modifier as a person types it: the modifier key (Alt,
+// Ctrl or Shift) pressed, then the key pressed and released, then the
+// modifier released.
+void QueueChord(QWidget& widget, Qt::KeyboardModifier modifier, int key, const char* text);
 
 }  // namespace vesk::test
