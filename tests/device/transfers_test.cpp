@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "device/transfer_cycle.h"
 #include "documents/preference_state.h"
 #include "documents/record_menus.h"
+#include "platform/canvas.h"
 #include "platform/cursor.h"
 #include "platform/serial.h"
 #include "platform/ticks.h"
@@ -39,6 +41,7 @@
 #include "sim/simulated_receiver.h"
 #include "support/plugged_receiver.h"
 #include "support/program_state.h"
+#include "support/queued_input.h"
 #include "support/record_fixture.h"
 #include "support/scripted_presenter.h"
 
@@ -1545,7 +1548,14 @@ TEST_P(UploadAnswerTest, TheCountNamesOnlyWhatTheReceiverHolds) {
     w.PopupMenu3->setCurrentIndex(0);
     kind->setChecked(true);
     w.Label5->setText(QStringLiteral("before"));
-    w.Canvas1_MouseUp(0, 0);
+    // A click on Send, queued as the window system queues it; the upload
+    // runs inside its handling, and the status line is written at its end.
+    w.show();
+    test::QueueClick(*w.Canvas1);
+    const std::size_t told = c.oneOf ? 1 : c.messages.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.Texts().size() >= told && !w.Serial1.IsOpen(); }, 60000));
+    QCoreApplication::processEvents();
+    w.hide();
     ExpectMessages(c);
     const std::string status = w.Label5->text().toStdString();
     EXPECT_EQ(status.find("route was sent"), std::string::npos) << status;
