@@ -298,6 +298,7 @@ bool Await_Answer(bool damaged) {
   using Clock = std::chrono::steady_clock;
   const auto gap = std::chrono::milliseconds(quietMs());
   const Clock::time_point deadline = sentAt + std::chrono::milliseconds(ticksToMs(Reply_Wait())) + gap;
+  Clock::time_point polledFrom = Clock::time_point::min();
   for (;;) {
     lastWaitRanOut = !wholeFrameWaiting();
     if (!lastWaitRanOut) {
@@ -310,10 +311,13 @@ bool Await_Answer(bool damaged) {
     // What came was damaged: once the line has been quiet, nothing more of
     // this answer is on its way.
     if (damaged || Bytes_Formed_No_Frame()) end = std::min(end, std::max(lastByteAt, sentAt) + gap);
-    if (now >= end) return false;
+    // Given up only once a poll begun at the end found nothing: what came
+    // while the line was not read (a message on the screen) is read first.
+    if (now >= end && polledFrom >= end) return false;
     runLinkEvents();
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-    serial.Poll(static_cast<int>(std::min<int64_t>(left, kLongestNapUs / 1000)));
+    polledFrom = now;
+    serial.Poll(static_cast<int>(std::clamp<int64_t>(left, 0, kLongestNapUs / 1000)));
   }
 }
 

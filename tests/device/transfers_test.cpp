@@ -1769,5 +1769,31 @@ TEST_F(TransferTest, AStreamAfterADamagedFrameEndsAWaypointsWaitAtItsDeadline) {
   EXPECT_EQ(held[0], records[0]);
 }
 
+// A damaged frame, and the record's sound Ack a moment later, while the
+// checksum message is still on the screen and the line is not read, until
+// long after the record's deadline: the Ack that came in time is read once
+// the message is closed, and the record is not sent again.
+TEST_F(TransferTest, AnAckThatCameWhileTheChecksumMessageWasOpenIsTheAnswer) {
+  const std::vector<RouteItem> routes = sim::MakeRoutes(1, 2, "D108", "D202", "A201");
+  std::vector<std::string> waypoints;
+  for (const RouteItem& item : routes)
+    if (item.kind == RouteItem::Kind::Waypoint) waypoints.push_back(item.record);
+  for (Sending sending : {Sending::Waypoints, Sending::Routes}) {
+    const bool route = sending == Sending::Routes;
+    SCOPED_TRACE(route ? "a route waypoint" : "a waypoint");
+    const int id = route ? kRouteWaypointPacket : kWaypointPacket;
+    const std::string damaged = sim::EncodeFrame(6, std::string{static_cast<char>(id), '\0'}, 0x5A);
+    StartReceiver({"D108"}, {}, {}, {{Step::RecordAck, FaultKind::Garbage, 1, 1, -1, 50, damaged, id}});
+    presenter.HoldMs = 3 * ((ReplyWaitBase() + PreferenceWaitTime) * 1000 / 60);
+    LoadDocument({"D108"}, waypoints, route ? routes : std::vector<RouteItem>{});
+    EXPECT_EQ(route ? Send_Routes() : Send_Waypoints(), route ? 1 : 2);
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kChecksumMessage});
+    const std::vector<sim::Frame> frames = gps->ReceivedFrames();
+    const std::string& spoiled = route ? routes[1].record : waypoints[1];
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [&](const sim::Frame& f) { return f.data == spoiled; }), 1);
+    EXPECT_TRUE(gps->LastUpload().complete);
+  }
+}
+
 }  // namespace
 }  // namespace vesk
