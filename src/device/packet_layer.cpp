@@ -291,7 +291,9 @@ void Let_Waiting_Frames_Go(std::vector<LetGoAnswer>& letGo) {
   drainUntilQuiet([](int32_t) { return true; }, &letGo);
 }
 
-bool Bytes_Formed_No_Frame() { return gatherer.Unframed() != unframedAtSend || gatherer.BytesToFrameEnd() > 0; }
+bool Bytes_Formed_No_Frame() {
+  return gatherer.Unframed() != unframedAtSend || gatherer.BytesToFrameEnd() > 0;
+}
 
 bool Await_Answer(bool damaged) {
   Serial& serial = Window1().Serial1;

@@ -82,7 +82,9 @@ class Taker : public QThread {
 
   // Ends the thread once the answers already given have gone out.
   void Stop() {
-    if (server_) QMetaObject::invokeMethod(server_, [this] { exit(); }, Qt::QueuedConnection);
+    if (server_)
+      QMetaObject::invokeMethod(
+          server_, [this] { exit(); }, Qt::QueuedConnection);
     wait();
   }
 
@@ -323,7 +325,9 @@ bool IsPrivateFolder(const std::string& path) {
 }
 
 std::optional<std::string> PrivateRuntimeFolder(std::size_t nameBytes) {
-  auto fits = [nameBytes](const std::string& folder) { return folder.size() + 1 + nameBytes <= kSocketPathBytes; };
+  auto fits = [nameBytes](const std::string& folder) {
+    return folder.size() + 1 + nameBytes <= kSocketPathBytes;
+  };
   const std::string runtime = qgetenv("XDG_RUNTIME_DIR").toStdString();
   if (!runtime.empty() && runtime.front() == '/' && fits(runtime) && IsPrivateFolder(runtime)) return runtime;
   const std::string own = QDir::tempPath().toStdString() + "/vesk-" + std::to_string(::geteuid());
@@ -372,7 +376,8 @@ SessionStart ClaimSession(const std::string& session, std::vector<std::string>& 
   auto keepUntaken = [&] {
     if (taken == 0) return;
     paths.clear();
-    for (std::size_t i = taken; i < parts.size(); ++i) paths.insert(paths.end(), parts[i].begin(), parts[i].end());
+    for (std::size_t i = taken; i < parts.size(); ++i)
+      paths.insert(paths.end(), parts[i].begin(), parts[i].end());
   };
   auto deadline = std::chrono::steady_clock::now() + kHandOverTime;
   while (true) {
@@ -395,7 +400,8 @@ SessionStart ClaimSession(const std::string& session, std::vector<std::string>& 
     if (errno != EWOULDBLOCK && errno != EINTR) break;
     // Another copy holds the claim: it listens, or soon will, or is ending
     // and tells nothing.
-    while (taken < parts.size() && handOver(socketPath, EncodeHandOver(parts[taken]), deadline) == Answer::Taken) {
+    while (taken < parts.size() &&
+           handOver(socketPath, EncodeHandOver(parts[taken]), deadline) == Answer::Taken) {
       ++taken;
       deadline = std::chrono::steady_clock::now() + kHandOverTime;
     }

@@ -102,7 +102,8 @@ bool AppClass::notify(QObject* receiver, QEvent* event) {
     } catch (...) {
       try {
         QMetaObject::invokeMethod(
-            this, [error = std::current_exception()] { std::rethrow_exception(error); }, Qt::QueuedConnection);
+            this, [error = std::current_exception()] { std::rethrow_exception(error); },
+            Qt::QueuedConnection);
       } catch (...) {
         // Not even that could be had: the error goes untold.
       }

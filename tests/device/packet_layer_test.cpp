@@ -335,7 +335,7 @@ TEST_F(PacketLayer, OnlySoundAcksAndNaksAreLetGoByAsAnswers) {
 // line falls quiet is awaited; on a quiet line the wait ends long before its
 // deadline.
 TEST_F(PacketLayer, AfterADamagedFrameTheAnswerIsAwaitedUntilTheLineIsQuiet) {
-  SetReplyWaitBase(6000);  // a deadline that no test waits for
+  SetReplyWaitBase(6000);   // a deadline that no test waits for
   DataReceivedFlag = true;  // the send's own wait ends at once
   Format_Packet(35, "w");
   Send_Packet();
@@ -408,7 +408,7 @@ TEST_F(PacketLayer, BytesThatFormedNoFrameAreReported) {
   }
   EXPECT_FALSE(afterSending(ack));
   EXPECT_TRUE(afterSending(Bytes({0x00, 0xAA}) + ack));  // the noise still counts
-  EXPECT_TRUE(afterSending(ack.substr(0, 3)));          // a frame cut short
+  EXPECT_TRUE(afterSending(ack.substr(0, 3)));           // a frame cut short
   Empty_InBuffer();
   EXPECT_TRUE(presenter.Messages.empty());
 }

@@ -1198,7 +1198,8 @@ const std::vector<RetryPath> kRetryPaths = {
      kSlowReplyWaitBase},
     {"SlowReceiverIgnoresTheThird",
      Exchange::Upload,
-     {kFirstAckAfterTheReplyWait, {Step::RecordAck, FaultKind::Silence, 2, 1},
+     {kFirstAckAfterTheReplyWait,
+      {Step::RecordAck, FaultKind::Silence, 2, 1},
       {Step::RecordAck, FaultKind::Silence, 3, 1}},
      {"The GPS is not communicating with your computer."},
      true,
@@ -1413,7 +1414,13 @@ const std::vector<AnswerPath> kAnswerPaths = {
      true},
     {"CutAckOfARouteWaypoint",
      Sending::Routes,
-     {{Step::RecordAck, FaultKind::Damage, 1, 1, static_cast<int>(sim::Damage::Cut), -1, {},
+     {{Step::RecordAck,
+       FaultKind::Damage,
+       1,
+       1,
+       static_cast<int>(sim::Damage::Cut),
+       -1,
+       {},
        kRouteWaypointPacket}},
      {kRouteInvalidAck},
      0,
@@ -1553,7 +1560,8 @@ TEST_P(UploadAnswerTest, TheCountNamesOnlyWhatTheReceiverHolds) {
     w.show();
     test::QueueClick(*w.Canvas1);
     const std::size_t told = c.oneOf ? 1 : c.messages.size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.Texts().size() >= told && !w.Serial1.IsOpen(); }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return presenter.Texts().size() >= told && !w.Serial1.IsOpen(); }, 60000));
     QCoreApplication::processEvents();
     w.hide();
     ExpectMessages(c);
@@ -1596,10 +1604,14 @@ enum class RowAnswer {
   Refused,  // a Nak, then the Ack
 };
 
-const char* const kRowAnswerNames[] = {"CutShort",      "ByteLost",
-                                       "ByteAdded",     "WrongChecksum",
-                                       "Dropped",       "NamingAnotherPacket",
-                                       "LateWithinTheQuietTime", "LateAfterTheQuietTime",
+const char* const kRowAnswerNames[] = {"CutShort",
+                                       "ByteLost",
+                                       "ByteAdded",
+                                       "WrongChecksum",
+                                       "Dropped",
+                                       "NamingAnotherPacket",
+                                       "LateWithinTheQuietTime",
+                                       "LateAfterTheQuietTime",
                                        "Refused"};
 const char* const kSpoiledRowNames[] = {"Header", "Waypoint", "Link"};
 void PrintTo(RowAnswer answer, std::ostream* os) { *os << kRowAnswerNames[static_cast<int>(answer)]; }
@@ -1613,7 +1625,9 @@ class RouteRowAnswerTest
     const int replyWaitMs = (ReplyWaitBase() + PreferenceWaitTime) * 1000 / 60;
     // A slow receiver's answers are late by its own pace already.
     const int pace = line == Line::PacedSlowReceiver ? kSlowReplyMs : 0;
-    auto damage = [&](sim::Damage d) { return sim::Fault{Step::RecordAck, FaultKind::Damage, row, 1, static_cast<int>(d)}; };
+    auto damage = [&](sim::Damage d) {
+      return sim::Fault{Step::RecordAck, FaultKind::Damage, row, 1, static_cast<int>(d)};
+    };
     switch (answer) {
       case RowAnswer::CutShort:
         return damage(sim::Damage::Cut);
@@ -1662,7 +1676,8 @@ TEST_P(RouteRowAnswerTest, ARowReachesTheReceiverOnce) {
   cfg.pace_chunk = 1;
   if (line == Line::PacedSlowReceiver) slowReceiver(cfg);
   SetReplyWaitBase(line == Line::Unpaced ? test::kTestReplyWaitBase
-                                         : line == Line::Paced ? kPacedReplyWaitBase : kSlowReplyWaitBase);
+                   : line == Line::Paced ? kPacedReplyWaitBase
+                                         : kSlowReplyWaitBase);
   cfg.faults = {FaultOn(answer, static_cast<int>(spoiled), line)};
   StartConfigured(cfg);
   LoadDocument({"D108", "D202", "A201"}, waypoints, routes);
@@ -1670,9 +1685,11 @@ TEST_P(RouteRowAnswerTest, ARowReachesTheReceiverOnce) {
 
   std::vector<std::string> rows;
   for (const RouteItem& item : routes) rows.push_back(item.record);
-  const std::vector<std::string> upToTheSpoiled(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(spoiled) + 1);
+  const std::vector<std::string> upToTheSpoiled(rows.begin(),
+                                                rows.begin() + static_cast<std::ptrdiff_t>(spoiled) + 1);
   const std::vector<RouteItem> held = gps->LastUpload().RouteItems(Link::L001);
-  const std::vector<RouteItem> heldUpToTheSpoiled(routes.begin(), routes.begin() + static_cast<std::ptrdiff_t>(spoiled) + 1);
+  const std::vector<RouteItem> heldUpToTheSpoiled(routes.begin(),
+                                                  routes.begin() + static_cast<std::ptrdiff_t>(spoiled) + 1);
   const std::vector<std::string> notCommunicating{"The GPS is not communicating with your computer."};
   auto expectWhole = [&] {
     EXPECT_EQ(result, 2);
@@ -1790,7 +1807,9 @@ TEST_F(TransferTest, AnAckThatCameWhileTheChecksumMessageWasOpenIsTheAnswer) {
     EXPECT_EQ(presenter.Texts(), std::vector<std::string>{kChecksumMessage});
     const std::vector<sim::Frame> frames = gps->ReceivedFrames();
     const std::string& spoiled = route ? routes[1].record : waypoints[1];
-    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [&](const sim::Frame& f) { return f.data == spoiled; }), 1);
+    EXPECT_EQ(
+        std::count_if(frames.begin(), frames.end(), [&](const sim::Frame& f) { return f.data == spoiled; }),
+        1);
     EXPECT_TRUE(gps->LastUpload().complete);
   }
 }

@@ -1,7 +1,7 @@
 #include "documents/preference_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -1021,7 +1021,8 @@ TEST_F(PreferenceFileTest, AFullDiskLeavesEveryFileAsItWas) {
     Save_Preferences();
     // The damaged file is read again, and kept beside the sound one.
     const bool damagedFile = c.file == damaged;
-    EXPECT_EQ(presenter.Texts(), damagedFile ? std::vector<std::string>{kReadError} : std::vector<std::string>{});
+    EXPECT_EQ(presenter.Texts(),
+              damagedFile ? std::vector<std::string>{kReadError} : std::vector<std::string>{});
     if (damagedFile) {
       EXPECT_EQ(ReadBytes(copy), damaged);
     }

@@ -104,7 +104,8 @@ TEST(HandOver, PathsBeyondOneHandOverGoInPartsWithinItsBounds) {
       {"none: one empty hand-over", {}, {}, 1},
       {"as many as one takes", paths(kHandOverMaxPaths, 40), paths(kHandOverMaxPaths, 40), 1},
       {"a thousand short ones", paths(1000, 40), paths(1000, 40), 4},
-      {"three hundred of the longest", paths(300, kHandOverMaxPathBytes), paths(300, kHandOverMaxPathBytes), 5},
+      {"three hundred of the longest", paths(300, kHandOverMaxPathBytes), paths(300, kHandOverMaxPathBytes),
+       5},
       {"long and short ones", mixed, mixed, 0},
       {"an empty path and one too long are left out", unsendable, {"/a.Vesk", "/b.Vesk"}, 1},
   };
@@ -212,7 +213,8 @@ TEST(RuntimeFolder, AFolderTooLongForTheSocketsNameIsPassedOver) {
 // loop runs the holder's side.
 SessionStart startElsewhere(const std::string& session, Paths& paths) {
   auto start = std::async(std::launch::async, [&] {
-    return ClaimSession(session, paths, [](const Paths&) { ADD_FAILURE() << "a hand-over reached the later start"; });
+    return ClaimSession(session, paths,
+                        [](const Paths&) { ADD_FAILURE() << "a hand-over reached the later start"; });
   });
   while (start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -276,8 +278,8 @@ TEST_F(SessionClaimTest, AStartIsToldOnlyOfWhatTheHoldersThreadTook) {
    public:
     explicit QuitAfterFirst(const std::vector<Paths>& received) : received_(received) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-      if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall && !received_.empty() &&
-          !std::exchange(done_, true))
+      if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall &&
+          !received_.empty() && !std::exchange(done_, true))
         ReleaseSession();
       return false;
     }

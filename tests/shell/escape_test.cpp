@@ -103,10 +103,12 @@ TEST_F(EscapeTest, EscapeBringsTheStandingTextBackWhereverTheFocusIs) {
   };
   const Case cases[] = {
       {"nothing more", [] {}, kDescription},
-      {"a click on Send", [&] { test::QueueClick(*w.Canvas1); }, "2 waypoints and 1 route were sent to the GPS"},
+      {"a click on Send", [&] { test::QueueClick(*w.Canvas1); },
+       "2 waypoints and 1 route were sent to the GPS"},
       {"Tab to the record choice",
        [&] {
-         for (int i = 0; i < 12 && QApplication::focusWidget() != w.RadioButton3; ++i) Type(Qt::Key_Tab, "\t");
+         for (int i = 0; i < 12 && QApplication::focusWidget() != w.RadioButton3; ++i)
+           Type(Qt::Key_Tab, "\t");
          ASSERT_EQ(QApplication::focusWidget(), w.RadioButton3);
        },
        kDescription},

@@ -11,8 +11,8 @@
 #include "platform/exceptions.h"
 #include "records/module_state.h"
 #include "shell/menu_bar.h"
-#include "support/scripted_presenter.h"
 #include "support/program_state.h"
+#include "support/scripted_presenter.h"
 
 namespace vesk {
 namespace {
@@ -86,8 +86,9 @@ TEST_F(UnhandledErrorTest, AnErrorOnAnotherThreadIsShownByTheProgramsThread) {
   EXPECT_TRUE(presenter.Messages.empty());
   for (int i = 0; i < 5 && presenter.Messages.empty(); ++i) QCoreApplication::processEvents();
   ASSERT_EQ(presenter.Messages.size(), 1u);
-  EXPECT_EQ(presenter.Messages[0].Message,
-            "An internal error has occurred in Vesk.\r\nException: Out of memory\rError number: 0\rstd::bad_alloc");
+  EXPECT_EQ(
+      presenter.Messages[0].Message,
+      "An internal error has occurred in Vesk.\r\nException: Out of memory\rError number: 0\rstd::bad_alloc");
 }
 
 }  // namespace
